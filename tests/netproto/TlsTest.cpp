@@ -35,6 +35,18 @@ bool ReadHead(TNetSSLSocket& Tls, std::string& Head) {
   return true;
 }
 
+// The one file matching Pattern in the working folder: the DLLs the
+// prepare step copied from this target's OpenSSL build.
+std::string OnlyFile(const char* Pattern) {
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA(Pattern, &f);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  std::string name = f.cFileName;
+  if (FindNextFileA(h, &f)) name += " and more";
+  FindClose(h);
+  return name;
+}
+
 class TlsTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -57,7 +69,7 @@ TEST_F(TlsTest, HttpsGetFromOpenSSLServer) {
   tls.OnStatusInfo = [&](const std::string& M) { info.push_back(M); };
   http.SetIOHandler(&tls);
   EXPECT_EQ("served over TLS\n", http.Get(Url("/hello.txt")));
-  EXPECT_EQ("libcrypto-3-x64.dll, libssl-3-x64.dll", OpenSSLLoadedNames());
+  EXPECT_EQ(OnlyFile("libcrypto-*.dll") + ", " + OnlyFile("libssl-*.dll"), OpenSSLLoadedNames());
   bool sawState = false, sawCipher = false;
   for (const std::string& m : info) {
     sawState |= m.rfind("SSL status: \"", 0) == 0;
