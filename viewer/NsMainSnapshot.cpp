@@ -62,6 +62,21 @@ void TMainForm::Snapshot(TScene3DBuffer* Source, bool OffScreen) {
   TJPEGImage jpeg;
   jpeg.SetCompressionQuality(90);
   jpeg.Assign(picture.get());
-  jpeg.SaveToFile(SnapshotFileName());
+  // Written beside its name, then put in its place in one step: a viewer of
+  // the picture never reads half of one. One that holds the picture open
+  // without letting it be replaced costs this picture only; the next
+  // interval writes again.
+  const std::string file = SnapshotFileName(), draft = file + ".new";
+  jpeg.SaveToFile(draft);
+  if (!MoveFileExA(draft.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    DeleteFileA(draft.c_str());
+    const DWORD attributes = GetFileAttributesA(file.c_str());
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                      (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                       !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)));
+    if (!held) throw EFCreateError("Cannot create file \"" + file + "\". " + SysErrorMessage(error));
+    return;
+  }
   if (Settings.Overwrite && ++PollState.SnapshotCounter > 99999) PollState.SnapshotCounter = 0;
 }

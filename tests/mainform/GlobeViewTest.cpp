@@ -9,9 +9,11 @@
 #include "GLTestWindow.h"
 #include "MainFormFixture.h"
 #include "GuiTest.h"
+#include "ProgramRunner.h"
 #include "classlib/ComCtrls.h"
 #include "classlib/Dialogs.h"
 #include "classlib/Jpeg.h"
+#include "classlib/WinHandles.h"
 #include "scene3d/GLCanvas.h"
 #include "viewer/Unit3.h"
 #include "viewer/NsMainDraw.h"
@@ -252,8 +254,10 @@ TEST_F(GlobeView, TheLabelsFontChosenInTheOptionsWindowDrawsTheNextFrame) {
   ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(aform->Handle()) != FALSE; }));
   SetForegroundWindow(aform->Handle());
   Form->OptionControls.Pages->SetActivePageIndex(1);
-  PumpFor(100);
-  ClickClient(Form->OptionControls.FontButton->Handle(), 20, 10);
+  const HWND fontButton = Form->OptionControls.FontButton->Handle();
+  const POINT at = ClientToScreenPoint(fontButton, 20, 10);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == aform->Handle() && WindowFromPoint(at) == fontButton; }));
+  ClickClient(fontButton, 20, 10);
   ASSERT_TRUE(PumpUntil([&] { return Form->OptionControls.FontPreview->Caption() == "Arial, 20"; }));
   TWinControl* ok = nullptr;
   for (int i = 0; i < aform->ControlCount(); ++i)
@@ -716,6 +720,20 @@ TEST_F(GlobeView, SnapshotsAreJpegsOfTheFrameNumberedOrUnderOneName) {
   Settings.Overwrite = false;
   Drawn();
   EXPECT_TRUE(FileExists(images + "snapshot.jpg"));
+  // A viewer holding the picture open costs that frame only, untold; the
+  // next one is written whole, and no draft is left beside it.
+  {
+    TFileHandle viewer(CreateFileA((images + "snapshot.jpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(viewer.Valid());
+    Drawn();
+  }
+  TFileWatch written(images + "snapshot.jpg");
+  Drawn();
+  EXPECT_TRUE(written.Changed());
+  EXPECT_FALSE(FileExists(images + "snapshot.jpg.new"));
+  EXPECT_TRUE(Settings.SaveImages);
+  EXPECT_EQ(Form->Errors.size(), 0u);
 
   // "Timestamp": the date and time written at the bottom left, over the
   // black around the globe.
