@@ -89,17 +89,18 @@ protected:
     Form->aboutform(nullptr);
     ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(aform->Handle()) != FALSE; }));
     SetForegroundWindow(aform->Handle());
-    PumpFor(150);
+    ASSERT_TRUE(PumpUntil([] { return GetForegroundWindow() == aform->Handle(); }));
+    PumpPending();
   }
   void ShowPage(int Index, const std::string& Shot) {
     O().Pages->SetActivePageIndex(Index);
-    PumpFor(150);
+    PumpPending();
     SaveBmp(CaptureClient(aform->Handle()), Shot);
   }
   // Clicks the upper (up) or lower (down) arrow of an up-down.
   void Step(TUpDown* U, bool Up) {
     ClickClient(U->Handle(), U->Width() / 2, Up ? U->Height() / 4 : U->Height() * 3 / 4);
-    PumpFor(100);
+    PumpPending();
   }
   // The window's OK or Cancel button.
   TWinControl* Button(const std::string& Caption) {
@@ -109,7 +110,7 @@ protected:
   }
   void Click(TWinControl* C, int X = 6, int Y = 8) {
     ClickClient(C->Handle(), X, Y);
-    PumpFor(100);
+    PumpPending();
   }
 };
 
@@ -148,12 +149,12 @@ TEST_F(Options, EachPageChangedWithRealInputThenOkStoresEverySetting) {
 
   // Visuals: smaller points, the route colour, a 5-point font
   O().Pages->SetActivePageIndex(1);
-  PumpFor(100);
+  PumpPending();
   Step(O().PointUpDown, false);
   EXPECT_EQ(O().PointDisplay->Text(), "4");
   TShape* route = O().Swatches[1];
   ClickClient(route->Parent()->Handle(), route->Left() + 10, route->Top() + 10);
-  PumpFor(100);
+  PumpPending();
   EXPECT_EQ(route->Brush()->Color(), static_cast<TColor>(RGB(255, 128, 64)));
   EXPECT_EQ(Settings.Color2, 16711935);   // only OK stores it
   Click(O().FontButton, 20, 10);
@@ -162,11 +163,11 @@ TEST_F(Options, EachPageChangedWithRealInputThenOkStoresEverySetting) {
 
   // Web map: the physical map by keyboard, no info balloons
   O().Pages->SetActivePageIndex(2);
-  PumpFor(100);
+  PumpPending();
   O().MapType->SetFocus();
   PressKey(VK_DOWN);
   PressKey(VK_DOWN);
-  PumpFor(100);
+  PumpPending();
   EXPECT_EQ(O().MapType->ItemIndex(), 3);
   Click(O().Balloons);
   EXPECT_FALSE(O().Balloons->Checked());
@@ -174,7 +175,7 @@ TEST_F(Options, EachPageChangedWithRealInputThenOkStoresEverySetting) {
 
   // Rogue countries: the first and third boxes, a larger marker
   O().Pages->SetActivePageIndex(3);
-  PumpFor(100);
+  PumpPending();
   const int item = static_cast<int>(SendMessageA(O().Countries->Handle(), LB_GETITEMHEIGHT, 0, 0));
   Click(O().Countries, 6, item / 2);
   Click(O().Countries, 6, item * 2 + item / 2);
@@ -273,7 +274,7 @@ TEST_F(Options, CancelStoresNothingAndReopeningShowsTheSettings) {
   Step(O().RefreshUpDown, true);
   Click(O().LogConnections);
   O().Pages->SetActivePageIndex(3);
-  PumpFor(100);
+  PumpPending();
   Click(O().Countries, 6, 6);
   TWinControl* cancel = Button("Cancel");
   ASSERT_NE(cancel, nullptr);

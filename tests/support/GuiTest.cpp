@@ -32,6 +32,19 @@ void PumpFor(DWORD Ms) {
   PumpUntil([&] { return GetTickCount() - start >= Ms; }, Ms + 1000);
 }
 
+bool PumpPending(DWORD TimeoutMs) {
+  // SendInput has queued its events before it returns; two quiet looks in a
+  // row, since serving one message may queue the next (a click's focus, a
+  // page's paint).
+  int quiet = 0;
+  return PumpUntil(
+      [&] {
+        quiet = HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_TIMER)) == 0 ? quiet + 1 : 0;
+        return quiet >= 2;
+      },
+      TimeoutMs);
+}
+
 int TCapture::Count(uint32_t Rgb) const {
   return static_cast<int>(std::count(Pixels.begin(), Pixels.end(), Rgb));
 }

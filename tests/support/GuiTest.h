@@ -13,6 +13,9 @@
 bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 5000);
 // Serves messages for a while.
 void PumpFor(DWORD Ms);
+// Serves messages until this thread has none left to serve, input and
+// painting included: what input given to its windows does has been done.
+bool PumpPending(DWORD TimeoutMs = 5000);
 
 // The client area of a window as 32-bit pixels (0x00RRGGBB), rows top-down.
 struct TCapture {

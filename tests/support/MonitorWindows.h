@@ -184,7 +184,7 @@ public:
     SetForegroundWindow(Form2->Handle());
     PumpUntil([&] { return GetForegroundWindow() == Form2->Handle(); }, 2000);
     RedrawWindow(Form2->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpFor(100);
+    PumpPending();
   }
 
   // The text the list view shows in a cell.
@@ -213,17 +213,17 @@ public:
   static void ClickRow(int Row) {
     const POINT p = RowPoint(Row);
     ClickClient(Form2->ListView1->Handle(), p.x, p.y);
-    PumpFor(80);
+    PumpPending();
   }
   static void DoubleClickRow(int Row) {
     const POINT p = RowPoint(Row);
     const POINT s = ClientToScreenPoint(Form2->ListView1->Handle(), p.x, p.y);
     DoubleClickAt(s.x, s.y);
-    PumpFor(120);
+    PumpPending();
   }
   // A click on a tool button of the table, as the user gives it.
   static void ClickButton(TToolButton* B) {
     ClickClient(Form2->ToolBar1->Handle(), B->Left() + B->Width() / 2, B->Top() + B->Height() / 2);
-    PumpFor(80);
+    PumpPending();
   }
 };
