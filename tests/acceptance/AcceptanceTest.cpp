@@ -176,7 +176,7 @@ protected:
   // was given before has been taken and drawn.
   void NextFrame() {
     TFileWatch frames(SnapshotFile());
-    EXPECT_TRUE(frames.WaitForWrites(2)) << "no new frame";
+    EXPECT_TRUE(frames.WaitForWrites(2)) << "no new frame; shown: " << VisibleWindows(Pid());
   }
   // The last frame the program saved.
   TCapture Frame() {

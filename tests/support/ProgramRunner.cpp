@@ -107,6 +107,18 @@ HWND WindowOf(DWORD Pid, const char* ClassName, DWORD TimeoutMs, const char* Cap
   return found;
 }
 
+std::string VisibleWindows(DWORD Pid) {
+  std::string list;
+  EachWindow(
+      [&](HWND W, bool) {
+        if (ProcessOf(W) == Pid && IsWindowVisible(W))
+          list += "; " + ClassOf(W) + " \"" + TextOf(W) + "\"" + TextOfChild(W, "Static");
+        return false;
+      },
+      false);
+  return list.empty() ? "no window shown" : list.substr(2);
+}
+
 HWND WindowWithText(DWORD Pid, const std::string& Text) {
   HWND found = nullptr;
   EachWindow(

@@ -44,6 +44,9 @@ std::string TextOf(HWND W);
 // The first visible top-level window of a process with that class (and,
 // when given, that caption), waiting up to TimeoutMs.
 HWND WindowOf(DWORD Pid, const char* ClassName, DWORD TimeoutMs = StepTimeoutMs, const char* Caption = nullptr);
+// The visible top-level windows of a process, each as class "caption" and
+// its static texts (a box's message): what a failed step saw on screen.
+std::string VisibleWindows(DWORD Pid);
 // A visible window of the process with this text: a top-level one with an
 // area, or a control of one.
 HWND WindowWithText(DWORD Pid, const std::string& Text);
