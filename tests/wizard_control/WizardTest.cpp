@@ -271,6 +271,14 @@ TEST_F(WizardTest, HeaderGraphicsArePainted) {
   images.Delete(1);
   EXPECT_EQ(imageCentre(), rgb(window));
   EXPECT_EQ(listChanges, 2);
+  // A link taken off the list hears no more of it.
+  TChangeLink left;
+  int leftChanges = 0;
+  left.OnChange = [&](TObject*) { ++leftChanges; };
+  images.RegisterChanges(&left);
+  images.UnRegisterChanges(&left);
+  images.Delete(0);
+  EXPECT_EQ(leftChanges, 0);
   // The welcome page: the watermark band on the left in the caption colour.
   W->SetActivePage(Welcome);
   Welcome->Header()->SetVisible(false);
