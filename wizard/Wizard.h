@@ -429,7 +429,6 @@ protected:
 
 private:
   friend class TWizardCustomPage;
-  friend class TWizardButtonControl;
   void MakeButtons();
   TWizardNavigateButton* NavigateButton(int Index);
   TWizardButtonControl* Button(TWizardButtonKind Kind) const;   // none before they are made

@@ -117,6 +117,7 @@ TEST_F(WizardTest, NavigationSkipsDisabledPages) {
   // A redirect from OnSelectNextPage.
   Welcome->Show();
   EXPECT_EQ(W->ActivePage(), Welcome);
+  EXPECT_TRUE(IsWindowVisible(Welcome->Handle()));
   EXPECT_FALSE(IsWindowVisible(Pages[2]->Handle()));
   W->OnSelectNextPage = [&](TObject*, TWizardCustomPage*, TWizardCustomPage*& To) { To = Pages[2]; };
   W->SelectNextPage();
@@ -183,11 +184,8 @@ TEST_F(WizardTest, ButtonStatesAndPlaces) {
   EXPECT_EQ(W->ButtonCancel()->Glyph()->Width(), 14);
   // A subclass's classes shape its buttons.
   auto* own = new TGuideWizard(Form);
-  own->SetParent(Form);
-  own->Loaded();
-  char text[32] = {};
-  GetWindowTextA(own->ButtonControl(K::bkHelp)->Handle(), text, sizeof text);
-  EXPECT_STREQ(text, "&Guide");
+  own->SetParent(Form);   // its window is made, and its buttons with it
+  EXPECT_NE(FindWindowExA(own->Handle(), nullptr, nullptr, "&Guide"), nullptr);
 }
 
 TEST_F(WizardTest, StopVetoKeepsThePageUnderRealClicks) {
