@@ -702,7 +702,6 @@ void TWizard::MakeButtons() {
     b->FWizard = this;
     FButtons[k] = std::make_unique<TWizardNavigateButton>(this, b);
   }
-  UpdateButtons();
   RepositionButtons();
 }
 

@@ -27,17 +27,15 @@ void PrintTo(const TBox& B, std::ostream* Os) { *Os << "(" << B.L << ", " << B.T
 TBox Box(int L, int T, int W, int H) { return {L, T, W, H}; }
 
 // A wizard whose Help button is captioned "&Guide".
-class TGuideWizard : public TWizard {
-public:
+struct TGuideWizard : TWizard {
   using TWizard::TWizard;
   TWizardButtonClass GetButtonClass(TWizardButtonKind Kind) const override {
     if (Kind != K::bkHelp) return TWizard::GetButtonClass(Kind);
-    return [](TComponent* Owner) -> TWizardButtonControl* {
-      auto* b = new TWizardHelpButton(Owner);
-      b->SetCaption("&Guide");
-      return b;
-    };
+    return [](TComponent* Owner) -> TWizardButtonControl* { return new TGuide(Owner); };
   }
+  struct TGuide : TWizardHelpButton {
+    explicit TGuide(TComponent* Owner) : TWizardHelpButton(Owner) { SetCaption("&Guide"); }
+  };
 };
 
 class WizardTest : public testing::Test {
@@ -117,6 +115,8 @@ TEST_F(WizardTest, NavigationSkipsDisabledPages) {
   // A redirect from OnSelectNextPage.
   Welcome->Show();
   EXPECT_EQ(W->ActivePage(), Welcome);
+  Welcome->Hide();
+  Welcome->Show();   // the active page shown again
   EXPECT_TRUE(IsWindowVisible(Welcome->Handle()));
   EXPECT_FALSE(IsWindowVisible(Pages[2]->Handle()));
   W->OnSelectNextPage = [&](TObject*, TWizardCustomPage*, TWizardCustomPage*& To) { To = Pages[2]; };
@@ -395,9 +395,12 @@ TEST_F(WizardTest, RemovingAPageActivatesTheNextEnabledOne) {
   EXPECT_EQ(W->ActivePage(), extra);
   PumpFor(100);
   EXPECT_TRUE(IsWindowVisible(extra->Handle()));
+  W->SetActivePage(Welcome);   // the last page removed, another one active: it stays
+  W->RemovePage(extra);
+  EXPECT_EQ(W->ActivePage(), Welcome);
   // In a designer the search wraps: removing the only page leaves none active.
   W->ComponentState.Include(TComponentStateItem::csDesigning);
-  W->RemovePage(extra);
+  W->SetActivePage(Pages[1]);
   W->RemovePage(Pages[1]);
   EXPECT_EQ(W->ActivePage(), Welcome);
   W->RemovePage(Welcome);
