@@ -367,6 +367,7 @@ TWizardCustomPage::TWizardCustomPage(TComponent* AOwner) : TCustomControl(AOwner
 }
 
 TWizardCustomPage::~TWizardCustomPage() {
+  Destroying();   // its events are not fired while it leaves the wizard
   if (FWizard) FWizard->RemovePage(this);
 }
 
@@ -487,17 +488,30 @@ void TWizardCustomPage::FontChanged() {
   FHeader.TakePageFont();
 }
 
+void TWizardCustomPage::VisibleChanged() {
+  if (FVisible && FWizard && FWizard->FShowing != this && FWizard->ActivePage() != this) {
+    FVisible = false;   // shown only if the wizard activates it
+    FWizard->ShowControl(this);
+    return;
+  }
+  TCustomControl::VisibleChanged();
+}
+
+bool TWizardCustomPage::FiresEvents() const {
+  return Enabled() && !Designing(this) && !ComponentState.Contains(TComponentStateItem::csDestroying);
+}
+
 void TWizardCustomPage::Enter(TWizardCustomPage* FromPage) {
-  if (Enabled() && !Designing(this) && OnEnterPage) OnEnterPage(this, FromPage);
+  if (FiresEvents() && OnEnterPage) OnEnterPage(this, FromPage);
 }
 
 void TWizardCustomPage::Done() {
   Repaint();
-  if (Enabled() && !Designing(this) && OnPage) OnPage(this);
+  if (FiresEvents() && OnPage) OnPage(this);
 }
 
 void TWizardCustomPage::Exit(TWizardCustomPage* ToPage) {
-  if (Enabled() && !Designing(this) && OnExitPage) OnExitPage(this, ToPage);
+  if (FiresEvents() && OnExitPage) OnExitPage(this, ToPage);
 }
 
 TWizardWelcomePage::TWizardWelcomePage(TComponent* AOwner) : TWizardCustomPage(AOwner) {
@@ -650,6 +664,9 @@ void TWizardHelpButton::Click() {
 void TWizardNavigateButton::SetCaption(const std::string& Value) {
   if (FControl) FControl->SetCaption(Value);
 }
+void TWizardNavigateButton::SetGlyph(TBitmap* Value) {
+  if (FControl) FControl->SetGlyph(Value);
+}
 void TWizardNavigateButton::SetNumGlyphs(int Value) {
   if (FControl) FControl->SetNumGlyphs(Value);
 }
@@ -672,6 +689,12 @@ TWizard::TWizard(TComponent* AOwner) : TCustomControl(AOwner), FPages(this) {
   FImageChangeLink.OnChange = [this](TObject*) {
     if (FActivePage && HandleAllocated()) FActivePage->Invalidate();
   };
+}
+
+// Not in the constructor: a subclass's GetButtonClass is seen only once it
+// is constructed.
+void TWizard::MakeButtons() {
+  if (FButtons[0]) return;
   for (int k = 0; k < 7; ++k) {
     TWizardButtonControl* b = GetButtonClass(static_cast<TWizardButtonKind>(k))(this);
     b->SetParent(this);
@@ -679,6 +702,17 @@ TWizard::TWizard(TComponent* AOwner) : TCustomControl(AOwner), FPages(this) {
     b->FWizard = this;
     FButtons[k] = std::make_unique<TWizardNavigateButton>(this, b);
   }
+  RepositionButtons();
+}
+
+TWizardNavigateButton* TWizard::NavigateButton(int Index) {
+  MakeButtons();
+  return FButtons[Index].get();
+}
+
+void TWizard::CreateHandleDone() {
+  TCustomControl::CreateHandleDone();
+  MakeButtons();
 }
 
 TWizard::~TWizard() {
@@ -708,12 +742,19 @@ TWizardButtonClass TWizard::GetButtonClass(TWizardButtonKind Kind) const {
   return NewButton<TWizardButtonControl>;
 }
 
-TWizardButtonControl* TWizard::ButtonControl(TWizardButtonKind Kind) const {
-  return FButtons[static_cast<int>(Kind)] ? FButtons[static_cast<int>(Kind)]->FControl : nullptr;
+TWizardButtonControl* TWizard::ButtonControl(TWizardButtonKind Kind) {
+  MakeButtons();
+  return Button(Kind);
+}
+
+TWizardButtonControl* TWizard::Button(TWizardButtonKind Kind) const {
+  const int k = static_cast<int>(Kind);
+  return k >= 0 && k < 7 && FButtons[k] ? FButtons[k]->FControl : nullptr;
 }
 
 void TWizard::Loaded() {
   TCustomControl::Loaded();
+  MakeButtons();
   RepositionButtons();
   if (FPages.Count() > 0) SelectFirstPage();
 }
@@ -818,7 +859,9 @@ void TWizard::DoActivatePage(TWizardCustomPage* Page) {
   }
   if (Page) {
     Page->Enter(leaving);
+    FShowing = Page;
     Page->Show();
+    FShowing = nullptr;
     SetWindowPos(Page->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (form) {
       if (Page->CanFocus()) form->SetActiveControl(Page);
@@ -851,8 +894,9 @@ void TWizard::RemovePage(TWizardCustomPage* Page) {
   TWizardCustomPage* next = FindNextPage(FPages.IndexOf(Page), 1, !Designing());
   if (next == Page) next = nullptr;
   FPages.Remove(Page);
-  if (FActivePage == Page) FActivePage = nullptr;
+  // The removed page, when active, is left as any page is: exited and hidden.
   if (next) SetActivePage(next);
+  if (FActivePage == Page) DoActivatePage(nullptr);
   if (!FActivePage) SetButtonBarHeight(BarHeight);
 }
 
@@ -893,18 +937,18 @@ void TWizard::UpdateButtons() {
     }
   }
   for (int k = 0; k < 7; ++k) {
-    TWizardButtonControl* b = ButtonControl(static_cast<K>(k));
+    TWizardButtonControl* b = Button(static_cast<K>(k));
     if (!b) continue;
     b->SetVisible(visible.Contains(static_cast<K>(k)));
     b->SetEnabled(enabled.Contains(static_cast<K>(k)));
   }
-  auto usable = [&](K k) { return visible.Contains(k) && enabled.Contains(k) && ButtonControl(k); };
+  auto usable = [&](K k) { return visible.Contains(k) && enabled.Contains(k) && Button(k); };
   if (usable(K::bkNext)) {
-    ButtonControl(K::bkFinish)->SetDefault(false);
-    ButtonControl(K::bkNext)->SetDefault(true);
+    Button(K::bkFinish)->SetDefault(false);
+    Button(K::bkNext)->SetDefault(true);
   } else if (usable(K::bkFinish)) {
-    ButtonControl(K::bkNext)->SetDefault(false);
-    ButtonControl(K::bkFinish)->SetDefault(true);
+    Button(K::bkNext)->SetDefault(false);
+    Button(K::bkFinish)->SetDefault(true);
   }
 }
 
@@ -912,7 +956,7 @@ void TWizard::RepositionButtons() {
   using K = TWizardButtonKind;
   if (FButtonBarHeight < 26) {
     for (int k = 0; k < 7; ++k)
-      if (TWizardButtonControl* b = ButtonControl(static_cast<K>(k))) b->SetBounds(0, 0, b->Width(), 0);
+      if (TWizardButtonControl* b = Button(static_cast<K>(k))) b->SetBounds(0, 0, b->Width(), 0);
     return;
   }
   TWizardButtonSet placed{K::bkBack, K::bkNext, K::bkCancel};
@@ -922,7 +966,7 @@ void TWizard::RepositionButtons() {
   const int top = client.bottom - FButtonBarHeight + 10;
   int x = client.left + 8;
   for (auto [kind, gap] : {std::pair{K::bkHelp, 10}, std::pair{K::bkStart, 1}, std::pair{K::bkLast, 0}}) {
-    TWizardButtonControl* b = ButtonControl(kind);
+    TWizardButtonControl* b = Button(kind);
     if (!b || !placed.Contains(kind)) continue;
     b->SetBounds(x, top, b->Width(), ButtonHeight);
     x += b->Width() + gap;
@@ -931,7 +975,7 @@ void TWizard::RepositionButtons() {
   x = client.right - 8;
   for (auto [kind, gap] : {std::pair{K::bkCancel, both ? 1 : 10}, std::pair{K::bkFinish, both ? 10 : 1},
                            std::pair{K::bkNext, 1}, std::pair{K::bkBack, 0}}) {
-    TWizardButtonControl* b = ButtonControl(kind);
+    TWizardButtonControl* b = Button(kind);
     if (!b || !placed.Contains(kind)) continue;
     x -= b->Width();
     b->SetBounds(x, top, b->Width(), ButtonHeight);

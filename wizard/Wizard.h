@@ -243,6 +243,9 @@ protected:
   void EnabledChanged() override;
   void TextChanged() override;
   void FontChanged() override;
+  // A page shown from outside is shown by its wizard, as its active page.
+  void VisibleChanged() override;
+  bool FiresEvents() const;   // enabled, not in a designer, not being freed
   TWizard* FWizard = nullptr;
   TWizardPageHeader FHeader;
   TWizardPagePanel FPanel;
@@ -332,6 +335,7 @@ public:
   std::string Caption() const { return FControl ? FControl->Caption() : std::string(); }
   void SetCaption(const std::string& Value);
   TBitmap* Glyph() { return FControl ? FControl->Glyph() : nullptr; }
+  void SetGlyph(TBitmap* Value);
   int NumGlyphs() const { return FControl ? FControl->NumGlyphs() : 0; }
   void SetNumGlyphs(int Value);
   TButtonLayout Layout() const { return FControl ? FControl->Layout() : TButtonLayout::blGlyphLeft; }
@@ -374,14 +378,16 @@ public:
   void AddPage(TWizardCustomPage* Page);
   void RemovePage(TWizardCustomPage* Page);
 
-  TWizardNavigateButton* ButtonStart() { return FButtons[0].get(); }
-  TWizardNavigateButton* ButtonLast() { return FButtons[1].get(); }
-  TWizardNavigateButton* ButtonBack() { return FButtons[2].get(); }
-  TWizardNavigateButton* ButtonNext() { return FButtons[3].get(); }
-  TWizardNavigateButton* ButtonFinish() { return FButtons[4].get(); }
-  TWizardNavigateButton* ButtonCancel() { return FButtons[5].get(); }
-  TWizardNavigateButton* ButtonHelp() { return FButtons[6].get(); }
-  TWizardButtonControl* ButtonControl(TWizardButtonKind Kind) const;
+  // The buttons are made at the first of Loaded, the window's creation
+  // and the first use of a button, where a subclass's GetButtonClass is seen.
+  TWizardNavigateButton* ButtonStart() { return NavigateButton(0); }
+  TWizardNavigateButton* ButtonLast() { return NavigateButton(1); }
+  TWizardNavigateButton* ButtonBack() { return NavigateButton(2); }
+  TWizardNavigateButton* ButtonNext() { return NavigateButton(3); }
+  TWizardNavigateButton* ButtonFinish() { return NavigateButton(4); }
+  TWizardNavigateButton* ButtonCancel() { return NavigateButton(5); }
+  TWizardNavigateButton* ButtonHelp() { return NavigateButton(6); }
+  TWizardButtonControl* ButtonControl(TWizardButtonKind Kind);
 
   bool ShowDivider() const { return FShowDivider; }
   void SetShowDivider(bool Value);
@@ -407,8 +413,7 @@ public:
   void AdjustClientRect(TRect& Rect) override;
   void ShowControl(TControl* AControl);
   // The class made for a button kind; TWizardButtonControl for any other
-  // value. The constructor makes the buttons, where no override runs: it
-  // asks the wizard's own.
+  // value.
   virtual TWizardButtonClass GetButtonClass(TWizardButtonKind Kind) const;
 
   // What a page tells its wizard.
@@ -420,15 +425,20 @@ protected:
   void Paint(HDC DC) override;
   void Resize() override;
   void WndProc(TMessage& Message) override;
+  void CreateHandleDone() override;
 
 private:
   friend class TWizardCustomPage;
+  void MakeButtons();
+  TWizardNavigateButton* NavigateButton(int Index);
+  TWizardButtonControl* Button(TWizardButtonKind Kind) const;   // none before they are made
   TWizardCustomPage* FindNextPage(int Index, int Step, bool EnabledOnly);
   void SelectPage(TWizardCustomPage* Found, const TWizardSelectPageEvent& Event);
   void DoActivatePage(TWizardCustomPage* Page);
   bool Designing() const { return ComponentState.Contains(TComponentStateItem::csDesigning); }
   TWizardPageList FPages;
   TWizardCustomPage* FActivePage = nullptr;
+  TWizardCustomPage* FShowing = nullptr;   // the page DoActivatePage is showing
   std::unique_ptr<TWizardNavigateButton> FButtons[7];
   int FButtonBarHeight = 42;
   bool FShowDivider = true;

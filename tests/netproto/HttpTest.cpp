@@ -423,6 +423,10 @@ TEST_F(HttpTest, PeerDrivenSizesAndLoopsAreBounded) {
       P.Send(r + HttpResponse("200 OK", "final"));
       return;
     }
+    if (target == "/empty") {   // no status line: only a proxy's CONNECT reply may start so
+      P.Send("\r\nno status\r\n");
+      return;
+    }
     if (target == "/trailer") {
       std::string r = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n";
       for (int i = 0; i < 1100; ++i) r += "X-T" + std::to_string(i) + ": " + std::string(1000, 't') + "\r\n";
@@ -465,6 +469,11 @@ TEST_F(HttpTest, PeerDrivenSizesAndLoopsAreBounded) {
     ADD_FAILURE() << "a trailer of 1.1 MB was read";
   } catch (const ENetException& e) {
     EXPECT_EQ("The trailer of the response is too long.", e.Message);
+  }
+  try {
+    ADD_FAILURE() << http.Get(base + "/empty");
+  } catch (const ENetException& e) {
+    EXPECT_EQ("Malformed status line: \"\"", e.Message);
   }
 
   PROCESS_MEMORY_COUNTERS_EX before{};

@@ -313,9 +313,21 @@ TEST_F(TlsTest, ContextFailuresPasswordCallbackAndCipherChoice) {
   TTestServer raw([&](TTestPeer& P, int) {
     const std::string head = P.Read(5);
     const std::string rest = head.size() == 5 ? P.Read((uint8_t(head[3]) << 8) | uint8_t(head[4])) : "";
-    std::lock_guard<std::mutex> g(lock);
-    hello = head + rest;
-    P.ReadAll();   // no answer: the handshake stops here until the client leaves
+    {
+      std::lock_guard<std::mutex> g(lock);
+      hello = head + rest;
+    }
+    // A record that never ends, a byte every 900 ms until the client leaves:
+    // the handshake's one second runs on through every wait.
+    P.Send(std::string("\x16\x03\x03\x30\x00", 5));
+    for (int i = 0; i < 12; ++i) {
+      fd_set r;
+      FD_ZERO(&r);
+      FD_SET(P.Socket(), &r);
+      timeval tv{0, 900000};
+      if (select(0, &r, nullptr, nullptr, &tv) != 0) break;
+      P.Send("x");
+    }
   });
   TNetTCPClient c(nullptr);
   TNetSSLIOHandlerSocket tls(nullptr);
@@ -360,13 +372,24 @@ TEST_F(TlsTest, ContextFailuresPasswordCallbackAndCipherChoice) {
 // TLS record (connection 1).
 TEST_F(TlsTest, ACloseWithoutEndingTLSEndsTheBodyOtherFailuresSayTLS) {
   std::string WriteError;
+  std::vector<std::string> ReadErrors;
+  const HANDLE readsDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   TNetSSLContext context;
   context.Options.CertFile = "cert.pem";
   context.Options.KeyFile = "key.pem";
   context.InitContext(TNetSSLMode::sslmServer);
   TTestServer server([&](TTestPeer& P, int Index) {
     TNetSSLSocket tls(context);
-    tls.Accept(P.Socket());
+    tls.Accept(P.Socket(), 10000);   // the socket blocks again after a handshake with a time-out
+    if (Index == 4) {   // the client's bytes are no TLS record: this read and the next say so
+      char buf[64];
+      for (int i = 0; i < 2; ++i) try {
+          ReadErrors.push_back(std::to_string(tls.Recv(buf, sizeof buf)));
+        } catch (const ENetOSSLReadError& e) {
+          ReadErrors.push_back(e.Message);
+        }
+      return (void)SetEvent(readsDone);
+    }
     std::string head;
     if (!ReadHead(tls, head)) return;
     if (Index == 3) {   // the first bytes of a record, then nothing until the client leaves
@@ -408,6 +431,21 @@ TEST_F(TlsTest, ACloseWithoutEndingTLSEndsTheBodyOtherFailuresSayTLS) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(http.Get(url), ENetReadTimeout);   // connection 3: a record cut short
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << "it has 1 s";
+  TNetSSLContext clientContext;   // connection 4: after the handshake, bytes that are no TLS record
+  clientContext.InitContext(TNetSSLMode::sslmClient);
+  const SOCKET raw = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = inet_addr("127.0.0.1");
+  a.sin_port = htons(server.Port());
+  ASSERT_EQ(0, connect(raw, reinterpret_cast<sockaddr*>(&a), sizeof a));
+  TNetSSLSocket client(clientContext);
+  client.Connect(raw);
+  send(raw, "no TLS record", 13, 0);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(readsDone, 10000));
+  EXPECT_EQ(ReadErrors, std::vector<std::string>(2, "Error reading with SSL."));
+  closesocket(raw);
+  CloseHandle(readsDone);
   EXPECT_TRUE(server.Errors().empty());
 }
 

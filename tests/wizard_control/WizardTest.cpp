@@ -26,6 +26,18 @@ struct TBox {
 void PrintTo(const TBox& B, std::ostream* Os) { *Os << "(" << B.L << ", " << B.T << ", " << B.W << "x" << B.H << ")"; }
 TBox Box(int L, int T, int W, int H) { return {L, T, W, H}; }
 
+// A wizard whose Help button is captioned "&Guide".
+struct TGuideWizard : TWizard {
+  using TWizard::TWizard;
+  TWizardButtonClass GetButtonClass(TWizardButtonKind Kind) const override {
+    if (Kind != K::bkHelp) return TWizard::GetButtonClass(Kind);
+    return [](TComponent* Owner) -> TWizardButtonControl* { return new TGuide(Owner); };
+  }
+  struct TGuide : TWizardHelpButton {
+    explicit TGuide(TComponent* Owner) : TWizardHelpButton(Owner) { SetCaption("&Guide"); }
+  };
+};
+
 class WizardTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -88,7 +100,11 @@ TEST_F(WizardTest, NavigationSkipsDisabledPages) {
   EXPECT_EQ(W->ActivePage(), Pages[0]);
   W->SetActivePageIndex(9);
   EXPECT_EQ(W->ActivePage(), Pages[0]);
+  Pages[1]->Show();   // a page shown is shown by the wizard: disabled, it stays hidden
+  EXPECT_FALSE(IsWindowVisible(Pages[1]->Handle()));
+  EXPECT_EQ(W->ActivePage(), Pages[0]);
   EXPECT_EQ(seen, (std::vector<std::string>{"Page 1", "Page 3", "Page 1"}));
+  EXPECT_FALSE(IsWindowVisible(Pages[2]->Handle()));
   // The active page turning disabled hands over to the next enabled one.
   W->SetActivePage(Pages[2]);
   Pages[1]->SetEnabled(true);
@@ -97,7 +113,12 @@ TEST_F(WizardTest, NavigationSkipsDisabledPages) {
   Pages[1]->SetEnabled(false);
   EXPECT_EQ(W->ActivePage(), Pages[2]);
   // A redirect from OnSelectNextPage.
-  W->SetActivePage(Welcome);
+  Welcome->Show();
+  EXPECT_EQ(W->ActivePage(), Welcome);
+  Welcome->Hide();
+  Welcome->Show();   // the active page shown again
+  EXPECT_TRUE(IsWindowVisible(Welcome->Handle()));
+  EXPECT_FALSE(IsWindowVisible(Pages[2]->Handle()));
   W->OnSelectNextPage = [&](TObject*, TWizardCustomPage*, TWizardCustomPage*& To) { To = Pages[2]; };
   W->SelectNextPage();
   EXPECT_EQ(W->ActivePage(), Pages[2]);
@@ -122,7 +143,6 @@ TEST_F(WizardTest, ButtonStatesAndPlaces) {
   EXPECT_TRUE(W->ButtonControl(K::bkBack)->Enabled());
   // Next and Finish both: Cancel and Finish 1 apart, Finish and Next 10.
   Pages[0]->SetVisibleButtons({K::bkBack, K::bkNext, K::bkFinish, K::bkCancel, K::bkHelp});
-  W->RepositionButtons();
   EXPECT_EQ(ButtonRect(K::bkCancel), Box(cw - 8 - 75, top, 75, 25));
   EXPECT_EQ(ButtonRect(K::bkFinish), Box(cw - 8 - 75 - 1 - 75, top, 75, 25));
   EXPECT_EQ(ButtonRect(K::bkNext), Box(cw - 8 - 150 - 1 - 10 - 75, top, 75, 25));
@@ -147,6 +167,25 @@ TEST_F(WizardTest, ButtonStatesAndPlaces) {
     EXPECT_EQ(std::unique_ptr<TWizardButtonControl>(W->GetButtonClass(K(k))(nullptr))->ClassName(), classes[k]);
     EXPECT_TRUE(k == 7 || W->ButtonControl(K(k))->ClassName() == classes[k]) << classes[k];
   }
+  // A glyph given to a button is drawn on it (its bottom-left colour left out).
+  TBitmap glyph;
+  glyph.SetSize(14, 14);
+  glyph.Canvas()->Brush()->SetColor(clLime);
+  glyph.Canvas()->FillRect(Rect(0, 0, 14, 14));
+  glyph.Canvas()->Brush()->SetColor(clRed);
+  glyph.Canvas()->FillRect(Rect(2, 2, 12, 12));
+  W->ButtonCancel()->SetGlyph(&glyph);
+  PumpFor(100);
+  const TCapture cancel = CaptureClient(W->ButtonControl(K::bkCancel)->Handle());
+  int red = 0;
+  for (int y = 0; y < cancel.Height; ++y)
+    for (int x = 0; x < cancel.Width; ++x) red += cancel.At(x, y) == 0xFF0000u;
+  EXPECT_EQ(red, 100);
+  EXPECT_EQ(W->ButtonCancel()->Glyph()->Width(), 14);
+  // A subclass's classes shape its buttons.
+  auto* own = new TGuideWizard(Form);
+  own->SetParent(Form);   // its window is made, and its buttons with it
+  EXPECT_NE(FindWindowExA(own->Handle(), nullptr, nullptr, "&Guide"), nullptr);
 }
 
 TEST_F(WizardTest, StopVetoKeepsThePageUnderRealClicks) {
@@ -230,6 +269,14 @@ TEST_F(WizardTest, HeaderGraphicsArePainted) {
   images.Delete(1);
   EXPECT_EQ(imageCentre(), rgb(window));
   EXPECT_EQ(listChanges, 2);
+  // A link taken off the list hears no more of it.
+  TChangeLink left;
+  int leftChanges = 0;
+  left.OnChange = [&](TObject*) { ++leftChanges; };
+  images.RegisterChanges(&left);
+  images.UnRegisterChanges(&left);
+  images.Delete(0);
+  EXPECT_EQ(leftChanges, 0);
   // The welcome page: the watermark band on the left in the caption colour.
   W->SetActivePage(Welcome);
   Welcome->Header()->SetVisible(false);
@@ -320,20 +367,40 @@ TEST_F(WizardTest, RemovingAPageActivatesTheNextEnabledOne) {
   PumpFor(100);
   EXPECT_TRUE(IsWindowVisible(Pages[2]->Handle()));
   EXPECT_FALSE(IsWindowVisible(Welcome->Handle()));
-  W->RemovePage(Pages[2]);   // nothing after it: no page is active
+  std::vector<std::string> exits;
+  for (TWizardCustomPage* p : {(TWizardCustomPage*)Pages[1], (TWizardCustomPage*)Pages[2]})
+    p->OnExitPage = [&exits](TObject* S, TWizardCustomPage* const) {
+      exits.push_back(static_cast<TWizardCustomPage*>(S)->Header()->Title()->Text());
+    };
+  W->RemovePage(Pages[2]);   // nothing after it: no page is active, none shown
   EXPECT_EQ(W->ActivePage(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(Pages[2]->Handle()));
+  EXPECT_EQ(exits, std::vector<std::string>{"Page 3"});
+  // A page freed while active leaves without its events.
+  Pages[1]->SetEnabled(true);
+  W->SetActivePage(Pages[1]);
+  delete Pages[1];
+  EXPECT_EQ(exits, std::vector<std::string>{"Page 3"});
+  EXPECT_EQ(W->ActivePage(), nullptr);
+  Pages[1] = new TWizardInteriorPage(Form);
+  Pages[1]->SetWizard(W);
   // A page given the wizard as parent joins its pages, once.
   auto* extra = new TWizardInteriorPage(Form);
   extra->SetParent(W);
   EXPECT_EQ(extra->Wizard(), W);
   EXPECT_EQ(W->PageCount(), 3);
+  Welcome->SetParent(W);   // again: it keeps its place
+  EXPECT_EQ(Welcome->PageIndex(), 0);
   W->SelectLastPage();
   EXPECT_EQ(W->ActivePage(), extra);
   PumpFor(100);
   EXPECT_TRUE(IsWindowVisible(extra->Handle()));
+  W->SetActivePage(Welcome);   // the last page removed, another one active: it stays
+  W->RemovePage(extra);
+  EXPECT_EQ(W->ActivePage(), Welcome);
   // In a designer the search wraps: removing the only page leaves none active.
   W->ComponentState.Include(TComponentStateItem::csDesigning);
-  W->RemovePage(extra);
+  W->SetActivePage(Pages[1]);
   W->RemovePage(Pages[1]);
   EXPECT_EQ(W->ActivePage(), Welcome);
   W->RemovePage(Welcome);
