@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "monitor/uAddressMatch.h"
 #include "monitor/uLocationDatabase.h"
@@ -19,20 +20,6 @@ const char* const F3Hint = " Press F3 to search through file";
 
 bool AddressCharacter(char C) { return (C >= '0' && C <= '9') || C == '.'; }
 
-// The text a rich edit streams in.
-struct TStreamSource {
-  const std::string& Text;
-  size_t At;
-};
-DWORD CALLBACK StreamIn(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
-  auto* s = reinterpret_cast<TStreamSource*>(Cookie);
-  const size_t n = std::min(static_cast<size_t>(std::max<LONG>(Count, 0)), s->Text.size() - s->At);
-  std::memcpy(Buffer, s->Text.data() + s->At, n);
-  s->At += n;
-  *Done = static_cast<LONG>(n);
-  return 0;
-}
-
 std::string Degrees(double Value, char Negative, char Positive) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", std::fabs(Value));
@@ -45,18 +32,40 @@ std::string Degrees(double Value, char Negative, char Positive) {
 
 // ---- Text shown ----
 
+const char* const NoMemoryText = "[Not enough memory is left to show this text.]";
+
+size_t ShownTextBudget() {
+  constexpr uint64_t limits =
+      uint64_t{ShownTextLimit} * RichEditBytesPerChar + uint64_t{ShownLinesLimit} * RichEditBytesPerLine;
+  MEMORYSTATUSEX m{};
+  m.dwLength = sizeof m;
+  if (!GlobalMemoryStatusEx(&m)) return static_cast<size_t>(limits);
+  const uint64_t free = std::min(m.ullAvailVirtual, m.ullAvailPageFile);
+  return static_cast<size_t>(std::min(limits, free > RichEditReserve ? free - RichEditReserve : 0));
+}
+
+bool TShownText::Room(size_t Piece) {
+  const size_t size = FText.size() + (FPieces > 0 ? 2 : 0) + Piece;
+  if (size > ShownTextLimit || FPieces >= ShownLinesLimit) return false;
+  if (size * RichEditBytesPerChar + static_cast<size_t>(FPieces + 1) * RichEditBytesPerLine > FBudget) {
+    FByMemory = true;
+    return false;
+  }
+  return true;
+}
+
 void TShownText::Add(std::string_view Line, const char* Prefix) {
-  if (FLeftOut > 0 || FText.size() >= ShownTextLimit) {
+  const size_t prefix = std::strlen(Prefix);
+  if (FLeftOut > 0) {   // only the first lines are shown
     ++FLeftOut;
+    FLeftOutBytes += prefix + Line.size();
     return;
   }
-  const std::string line = Prefix + std::string(Line);
+  std::string line;
   size_t at = 0;
+  try {   // a refused allocation leaves the rest out, as too little memory does
+    line = Prefix + std::string(Line);
   do {
-    if (FText.size() >= ShownTextLimit) {   // the rest of this line is not shown
-      ++FLeftOut;
-      return;
-    }
     size_t piece = line.size() - at;
     if (piece > ShownLineLimit) {
       // break before a run of address characters rather than inside it
@@ -65,17 +74,35 @@ void TShownText::Add(std::string_view Line, const char* Prefix) {
       while (back > ShownLineLimit - 64 && AddressCharacter(line[at + back])) --back;
       if (back > ShownLineLimit - 64) piece = back;
     }
-    if (!FText.empty() || FLines > 0) FText += "\r\n";
+    if (!Room(piece)) {   // the rest of this line is not shown
+      ++FLeftOut;
+      FLeftOutBytes += line.size() - at;
+      return;
+    }
+    if (FPieces > 0) FText += "\r\n";
     FText.append(line, at, piece);
+    ++FPieces;
     at += piece;
   } while (at < line.size());
+  } catch (const std::bad_alloc&) {
+    FByMemory = true;
+    ++FLeftOut;
+    FLeftOutBytes += (line.empty() ? prefix + Line.size() : line.size()) - at;
+    return;
+  }
   ++FLines;
 }
 
 std::string TShownText::Text() const {
   if (FLeftOut == 0) return FText;
-  return FText + "\r\n[" + IntToStr(FLeftOut) + " more line" + (FLeftOut > 1 ? "s" : "") +
-         " not shown: the window shows at most " + IntToStr(static_cast<int64_t>(ShownTextLimit >> 20)) + " MB.]";
+  char size[32];
+  std::snprintf(size, sizeof size, "%.1f", static_cast<double>(FLeftOutBytes) / (1 << 20));
+  const std::string why = FByMemory ? "too little memory is left to show more"
+                                    : "the window shows at most the first " +
+                                          IntToStr(static_cast<int64_t>(ShownTextLimit >> 20)) + " MB or " +
+                                          IntToStr(ShownLinesLimit) + " lines";
+  return FText + (FPieces > 0 ? "\r\n" : "") + "[" + IntToStr(FLeftOut) + " more line" + (FLeftOut > 1 ? "s" : "") +
+         " (" + size + " MB) not shown: " + why + ".]";
 }
 
 std::string RichEditText(TRichEdit* RichEdit) {
@@ -262,12 +289,9 @@ void TForm6::SetShownText(const std::string& Text) {
   if (!HandleAllocated()) {   // no window yet: it takes the text when it is made
     RichEdit1->SetText(Text);
   } else {
-    // Streamed in: under Wine far quicker with a large text than WM_SETTEXT.
-    TStreamSource source{Text, 0};
-    EDITSTREAM stream{};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-    stream.pfnCallback = StreamIn;
-    SendMessageA(RichEdit1->Handle(), EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    // Set at once: under 32-bit Wine streaming a text in takes far longer
+    // (its time grows with the square of the lines).
+    SendMessageA(RichEdit1->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str()));
   }
   SearchFrom = 0;
 }
@@ -290,7 +314,13 @@ TShownText TForm6::EntriesOf(const std::string& Address, int& Count) {
   return t;
 }
 
-void TForm6::ShowWholeFile() { SetShownText(WholeFile().Text()); }
+void TForm6::ShowWholeFile() {
+  try {
+    SetShownText(WholeFile().Text());
+  } catch (const std::bad_alloc&) {
+    SetShownText(NoMemoryText);
+  }
+}
 
 void TForm6::ScrollToFirst(const std::string& Address) {
   HWND h = RichEdit1->Handle();
@@ -315,25 +345,31 @@ void TForm6::ShowEntries(const std::string& Address) {
   } else {
     Show();
   }
-  SetShownText(corren->Checked() ? entries.Text() : WholeFile().Text());
-  HighlightOccurrences(RichEdit1, Address);
-  if (Visible()) {
-    ScrollToFirst(Address);
-    RichEdit1->SetFocus();
+  try {
+    SetShownText(corren->Checked() ? entries.Text() : WholeFile().Text());
+    HighlightOccurrences(RichEdit1, Address);
+    if (Visible()) ScrollToFirst(Address);
+  } catch (const std::bad_alloc&) {
+    SetShownText(NoMemoryText);
   }
+  if (Visible()) RichEdit1->SetFocus();
 }
 
 void TForm6::CheckBox1Click(TObject*) {
   int count = 0;
   TShownText entries = EntriesOf(SearchedAddress, count);
   StatusBar1->Panels(0)->SetText(InstancesText(count, SearchedAddress));
-  if (corren->Checked()) {
-    SetShownText(WholeFile().Text());
-    ScrollToFirst(SearchedAddress);
-  } else {
-    SetShownText(entries.Text());
+  try {
+    if (corren->Checked()) {
+      SetShownText(WholeFile().Text());
+      ScrollToFirst(SearchedAddress);
+    } else {
+      SetShownText(entries.Text());
+    }
+    HighlightOccurrences(RichEdit1, SearchedAddress);
+  } catch (const std::bad_alloc&) {
+    SetShownText(NoMemoryText);
   }
-  HighlightOccurrences(RichEdit1, SearchedAddress);
   RichEdit1->SetSelStart(0);
   corren->SetChecked(!corren->Checked());
   SetOption(0, corren->Checked());

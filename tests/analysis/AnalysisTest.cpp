@@ -250,14 +250,18 @@ TEST_F(AnalysisTest, FilesWithoutAddressesOrTextChangeNothing) {
   EXPECT_EQ(Lines(Main->AnalyzedIPs), (TStrings_{GlobeState.HomeIP, "8.8.8.8", "5.5.5.5"}));
   EXPECT_EQ(Main->AnalyzedLines.Count(), 1);
 
-  // Beyond 16 MB the window shows a note instead of the rest.
+  // The window shows at most 32768 lines (and 1 MB), fewer when memory is
+  // short, and says what it left out.
   TShownText shown;
-  const std::string megabyte(1u << 20, 'x');
-  for (int i = 0; i < 18; ++i) shown.Add(megabyte);
-  const std::string text = shown.Text();
-  const std::string note = "\r\n[3 more lines not shown: the window shows at most 16 MB.]";   // one in part
+  for (int i = 0; i < 40000; ++i) shown.Add("to 1.2.3.4");
+  std::string text = shown.Text();
+  std::string note = "\r\n[7232 more lines (0.1 MB) not shown: the window shows at most the first 1 MB or 32768 lines.]";
   EXPECT_EQ(text.substr(text.size() - note.size()), note);
-  EXPECT_LE(text.size(), (16u << 20) + ShownLineLimit + 2 + note.size());
+  EXPECT_EQ(text.size(), 32768 * 12 - 2 + note.size());
+  TShownText scarce(22 * RichEditBytesPerChar + 2 * RichEditBytesPerLine);
+  for (int i = 0; i < 3; ++i) scarce.Add("0123456789");
+  EXPECT_EQ(scarce.Text(),
+            "0123456789\r\n0123456789\r\n[1 more line (0.0 MB) not shown: too little memory is left to show more.]");
 }
 
 TEST_F(AnalysisTest, AHundredMegabyteFileShowsItsProgressAndCancelLeavesEverythingAsItWas) {
