@@ -97,12 +97,15 @@ std::string TShownText::Text() const {
   if (FLeftOut == 0) return FText;
   char size[32];
   std::snprintf(size, sizeof size, "%.1f", static_cast<double>(FLeftOutBytes) / (1 << 20));
-  const std::string why = FByMemory ? "too little memory is left to show more"
+  const std::string why = FByMemory ? "too little memory is left to show " + std::string(FLeftOut > 1 ? "them" : "it")
                                     : "the window shows at most the first " +
                                           IntToStr(static_cast<int64_t>(ShownTextLimit >> 20)) + " MB or " +
                                           IntToStr(ShownLinesLimit) + " lines";
-  return FText + (FPieces > 0 ? "\r\n" : "") + "[" + IntToStr(FLeftOut) + " more line" + (FLeftOut > 1 ? "s" : "") +
-         " (" + size + " MB) not shown: " + why + ".]";
+  // First, where it is seen at once (and a line wider than all before it
+  // at the end of a long text takes Wine's rich edit ten times as long).
+  const std::string lines = FLeftOut > 1 ? "The last " + IntToStr(FLeftOut) + " lines" : std::string("The last line");
+  return "[" + lines + " (" + size + " MB) " + (FLeftOut > 1 ? "are" : "is") + " not shown: " + why + ".]" +
+         (FPieces > 0 ? "\r\n" : "") + FText;
 }
 
 std::string RichEditText(TRichEdit* RichEdit) {

@@ -25,8 +25,8 @@ extern int SearchFrom;                // after the last F3 hit; 0 starts over
 // the process has less memory left) and breaks lines longer than
 // ShownLineLimit into pieces, at a character that is not part of an address
 // where it can (time also grows with the square of a line's length). A note
-// at the end tells how many lines were left out and why (a line shown in
-// part counts).
+// first tells how many lines were left out and why (a line shown in part
+// counts).
 constexpr size_t ShownTextLimit = 1u << 20;
 constexpr int ShownLinesLimit = 32768;
 constexpr size_t ShownLineLimit = 4096;
@@ -45,7 +45,7 @@ class TShownText {
 public:
   explicit TShownText(size_t Budget = ShownTextBudget()) : FBudget(Budget) {}
   void Add(std::string_view Line, const char* Prefix = "");
-  std::string Text() const;   // lines joined by CR LF, the note last
+  std::string Text() const;   // the note first, then the lines joined by CR LF
   int Lines() const { return FLines; }
   int LeftOut() const { return FLeftOut; }
 

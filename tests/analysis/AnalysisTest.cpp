@@ -255,13 +255,14 @@ TEST_F(AnalysisTest, FilesWithoutAddressesOrTextChangeNothing) {
   TShownText shown;
   for (int i = 0; i < 40000; ++i) shown.Add("to 1.2.3.4");
   std::string text = shown.Text();
-  std::string note = "\r\n[7232 more lines (0.1 MB) not shown: the window shows at most the first 1 MB or 32768 lines.]";
-  EXPECT_EQ(text.substr(text.size() - note.size()), note);
-  EXPECT_EQ(text.size(), 32768 * 12 - 2 + note.size());
+  const std::string note =
+      "[The last 7232 lines (0.1 MB) are not shown: the window shows at most the first 1 MB or 32768 lines.]\r\n";
+  EXPECT_EQ(text.substr(0, note.size()), note);
+  EXPECT_EQ(text.size(), note.size() + 32768 * 12 - 2);
   TShownText scarce(22 * RichEditBytesPerChar + 2 * RichEditBytesPerLine);
   for (int i = 0; i < 3; ++i) scarce.Add("0123456789");
   EXPECT_EQ(scarce.Text(),
-            "0123456789\r\n0123456789\r\n[1 more line (0.0 MB) not shown: too little memory is left to show more.]");
+            "[The last line (0.0 MB) is not shown: too little memory is left to show it.]\r\n0123456789\r\n0123456789");
 }
 
 TEST_F(AnalysisTest, AHundredMegabyteFileShowsItsProgressAndCancelLeavesEverythingAsItWas) {

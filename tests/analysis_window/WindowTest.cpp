@@ -44,29 +44,30 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   Main->showentryClick(entry);
   ASSERT_TRUE(Form6->Visible());
   EXPECT_EQ(Form6->StatusBar1->Panels(0)->Text(), " 2 instances of 5.6.7.8 found.");   // the whole file
-  // The first lines whole, the long one in pieces of 4,096, then the note.
+  // The note, then the first lines whole, the long one in pieces of 4,096.
   const std::string shown = RichEditText(Form6->RichEdit1);   // a line break is one CR
-  const size_t noteAt = shown.rfind("\r[") + 1, lastAt = shown.rfind('\r', noteAt - 2) + 1;
-  const size_t shownSize = noteAt - 1 + static_cast<size_t>(std::count(shown.begin(), shown.begin() + noteAt - 1, '\r'));
+  const size_t bodyAt = shown.find('\r') + 1;
+  const std::string body = shown.substr(bodyAt);
+  const size_t shownSize = body.size() + static_cast<size_t>(std::count(body.begin(), body.end(), '\r'));
   EXPECT_LE(shownSize, 1u << 20);   // as the file counts: CR LF
   EXPECT_GT(shownSize + 2 + 7 + filler.size(), 1u << 20);   // the next line would not fit
-  std::string file = text, shownChars = shown.substr(0, noteAt);
+  std::string file = text, bodyChars = body;
   file.erase(std::remove_if(file.begin(), file.end(), [](char C) { return C == '\r' || C == '\n'; }), file.end());
-  shownChars.erase(std::remove(shownChars.begin(), shownChars.end(), '\r'), shownChars.end());
-  EXPECT_EQ(file.compare(0, shownChars.size(), shownChars), 0);
+  bodyChars.erase(std::remove(bodyChars.begin(), bodyChars.end(), '\r'), bodyChars.end());
+  EXPECT_EQ(file.compare(0, bodyChars.size(), bodyChars), 0);
   size_t longest = 0;
-  for (size_t at = 0; at < noteAt;) {
-    const size_t end = shown.find('\r', at);
+  for (size_t at = 0; at < body.size();) {
+    const size_t end = std::min(body.find('\r', at), body.size());
     longest = std::max(longest, end - at);
     at = end + 1;
   }
   EXPECT_EQ(longest, ShownLineLimit);
-  const std::string lastShown = shown.substr(lastAt, noteAt - 1 - lastAt);   // a whole line
+  const std::string lastShown = body.substr(body.rfind('\r') + 1);   // a whole line
   ASSERT_EQ(lastShown.size(), 7 + filler.size());
   const int shownLines = std::atoi(lastShown.c_str()) - 100000 + 3;
-  EXPECT_EQ(shown.substr(noteAt), "[" + IntToStr(Main->AnalyzedLines.Count() - shownLines) +
-                                      " more lines (9.0 MB) not shown: the window shows at most the first 1 MB "
-                                      "or 32768 lines.]");
+  EXPECT_EQ(shown.substr(0, bodyAt), "[The last " + IntToStr(Main->AnalyzedLines.Count() - shownLines) +
+                                         " lines (9.0 MB) are not shown: the window shows at most the first 1 MB "
+                                         "or 32768 lines.]\r");
 
   // F3 finds the first address, then none shown (the caret at the end)
   SetForegroundWindow(Form6->Handle());
@@ -74,12 +75,13 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   Form6->RichEdit1->SetFocus();
   Form6->RichEdit1->SetSelStart(0);
   std::vector<int> carets;
+  const int first = static_cast<int>(bodyAt) + 11;
   for (int i = 0; i < 2; ++i) {
     PressKey(VK_F3);
-    PumpUntil([&] { return Form6->RichEdit1->SelStart() != (i == 0 ? 0 : 11); }, 2000);
+    PumpUntil([&] { return Form6->RichEdit1->SelStart() != (i == 0 ? 0 : first); }, 2000);
     carets.push_back(Form6->RichEdit1->SelStart());
   }
-  EXPECT_EQ(carets, (std::vector<int>{11, static_cast<int>(shown.size())}));
+  EXPECT_EQ(carets, (std::vector<int>{first, static_cast<int>(shown.size())}));
   // Ctrl+End from the start: the note in view at the bottom
   Form6->RichEdit1->SetSelStart(0);
   SendMessageA(Form6->RichEdit1->Handle(), EM_SCROLLCARET, 0, 0);
