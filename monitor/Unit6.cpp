@@ -1,6 +1,7 @@
 #include "monitor/Unit6.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,20 @@ const char* const F3Hint = " Press F3 to search through file";
 
 bool AddressCharacter(char C) { return (C >= '0' && C <= '9') || C == '.'; }
 
+// The text a rich edit streams in.
+struct TStreamSource {
+  const std::string& Text;
+  size_t At;
+};
+DWORD CALLBACK StreamIn(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
+  auto* s = reinterpret_cast<TStreamSource*>(Cookie);
+  const size_t n = std::min(static_cast<size_t>(std::max<LONG>(Count, 0)), s->Text.size() - s->At);
+  std::memcpy(Buffer, s->Text.data() + s->At, n);
+  s->At += n;
+  *Done = static_cast<LONG>(n);
+  return 0;
+}
+
 std::string Degrees(double Value, char Negative, char Positive) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", std::fabs(Value));
@@ -34,13 +49,30 @@ std::string Degrees(double Value, char Negative, char Positive) {
 
 const char* const NoMemoryText = "[Not enough memory is left to show this text.]";
 
+namespace {
+// How much of Want bytes of address space the process can still get, in
+// pieces of 4 MB as a heap grows: reserved and given back at once. (Under
+// Wine neither GlobalMemoryStatusEx nor the regions VirtualQuery calls free
+// tell it.)
+uint64_t AddressSpaceLeft(uint64_t Want) {
+  constexpr size_t Piece = 4u << 20;
+  std::array<void*, 256> held{};
+  size_t n = 0;
+  while (n < held.size() && n * uint64_t{Piece} < Want &&
+         (held[n] = VirtualAlloc(nullptr, Piece, MEM_RESERVE, PAGE_NOACCESS)) != nullptr)
+    ++n;
+  for (size_t i = 0; i < n; ++i) VirtualFree(held[i], 0, MEM_RELEASE);
+  return n * uint64_t{Piece};
+}
+}  // namespace
+
 size_t ShownTextBudget() {
   constexpr uint64_t limits =
       uint64_t{ShownTextLimit} * RichEditBytesPerChar + uint64_t{ShownLinesLimit} * RichEditBytesPerLine;
   MEMORYSTATUSEX m{};
   m.dwLength = sizeof m;
-  if (!GlobalMemoryStatusEx(&m)) return static_cast<size_t>(limits);
-  const uint64_t free = std::min(m.ullAvailVirtual, m.ullAvailPageFile);
+  const uint64_t free = std::min(AddressSpaceLeft(limits + RichEditReserve),
+                                 GlobalMemoryStatusEx(&m) ? m.ullAvailPageFile : limits + RichEditReserve);
   return static_cast<size_t>(std::min(limits, free > RichEditReserve ? free - RichEditReserve : 0));
 }
 
@@ -65,25 +97,25 @@ void TShownText::Add(std::string_view Line, const char* Prefix) {
   size_t at = 0;
   try {   // a refused allocation leaves the rest out, as too little memory does
     line = Prefix + std::string(Line);
-  do {
-    size_t piece = line.size() - at;
-    if (piece > ShownLineLimit) {
-      // break before a run of address characters rather than inside it
-      piece = ShownLineLimit;
-      size_t back = piece;
-      while (back > ShownLineLimit - 64 && AddressCharacter(line[at + back])) --back;
-      if (back > ShownLineLimit - 64) piece = back;
-    }
-    if (!Room(piece)) {   // the rest of this line is not shown
-      ++FLeftOut;
-      FLeftOutBytes += line.size() - at;
-      return;
-    }
-    if (FPieces > 0) FText += "\r\n";
-    FText.append(line, at, piece);
-    ++FPieces;
-    at += piece;
-  } while (at < line.size());
+    do {
+      size_t piece = line.size() - at;
+      if (piece > ShownLineLimit) {
+        // break before a run of address characters rather than inside it
+        piece = ShownLineLimit;
+        size_t back = piece;
+        while (back > ShownLineLimit - 64 && AddressCharacter(line[at + back])) --back;
+        if (back > ShownLineLimit - 64) piece = back;
+      }
+      if (!Room(piece)) {   // the rest of this line is not shown
+        ++FLeftOut;
+        FLeftOutBytes += line.size() - at;
+        return;
+      }
+      if (FPieces > 0) FText += "\r\n";
+      FText.append(line, at, piece);
+      ++FPieces;
+      at += piece;
+    } while (at < line.size());
   } catch (const std::bad_alloc&) {
     FByMemory = true;
     ++FLeftOut;
@@ -292,9 +324,12 @@ void TForm6::SetShownText(const std::string& Text) {
   if (!HandleAllocated()) {   // no window yet: it takes the text when it is made
     RichEdit1->SetText(Text);
   } else {
-    // Set at once: under 32-bit Wine streaming a text in takes far longer
-    // (its time grows with the square of the lines).
-    SendMessageA(RichEdit1->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+    // Streamed in: under Wine quicker with a large text than WM_SETTEXT.
+    TStreamSource source{Text, 0};
+    EDITSTREAM stream{};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    stream.pfnCallback = StreamIn;
+    SendMessageA(RichEdit1->Handle(), EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
   }
   SearchFrom = 0;
 }

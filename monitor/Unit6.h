@@ -18,11 +18,12 @@ extern int SearchFrom;                // after the last F3 hit; 0 starts over
 
 // What the window gives its rich edit is bounded by what a 32-bit process
 // under Wine can hold and show: there a rich edit takes about 160 bytes of
-// memory for every character and 3 KB for every line it holds, and its time
-// grows faster than its memory (a log of 1 MB: some 220 MB and 4 s; of 4 MB:
-// 850 MB and 75 s, in 2 GB of address space). So the window shows at most
-// the first ShownTextLimit characters and ShownLinesLimit lines (less when
-// the process has less memory left) and breaks lines longer than
+// memory for every character and 3 KB for every line it holds, its time
+// grows faster than its memory (a log of 1 MB: some 250 MB and 2 to 3 s; of
+// 4 MB: 850 MB and 75 s, in 2 GB of address space), and an allocation it is
+// refused ends the program. So the window shows at most the first
+// ShownTextLimit characters and ShownLinesLimit lines (less when the
+// process has less memory left) and breaks lines longer than
 // ShownLineLimit into pieces, at a character that is not part of an address
 // where it can (time also grows with the square of a line's length). A note
 // first tells how many lines were left out and why (a line shown in part
@@ -35,8 +36,9 @@ constexpr size_t RichEditBytesPerChar = 160, RichEditBytesPerLine = 3072;
 constexpr size_t RichEditReserve = 256u << 20;
 
 // The memory the rich edit may take for a text now: what ShownTextLimit
-// characters in ShownLinesLimit lines take, or what the process's free
-// address space less RichEditReserve allows, whichever is less.
+// characters in ShownLinesLimit lines take, or what the address space the
+// process can still reserve (and the system's memory) less RichEditReserve
+// allows, whichever is less.
 size_t ShownTextBudget();
 
 // Builds the text the window shows, line by line, within Budget bytes of the

@@ -93,4 +93,22 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   RECT window;
   GetWindowRect(Form6->Handle(), &window);
   SaveBmp(CaptureScreen(window), "last_line.bmp");
+
+  // With the 32-bit address space nearly taken, fewer lines, and why
+  if constexpr (sizeof(void*) == 4) {
+    std::vector<void*> held;   // all the address space, then 32 MB more than the rest of the program's share
+    for (const size_t size : {4u << 20, 1u << 20})
+      while (void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) held.push_back(p);
+    for (size_t freed = 0; freed < RichEditReserve + (32u << 20); freed += 4u << 20) {
+      VirtualFree(held.front(), 0, MEM_RELEASE);
+      held.erase(held.begin());
+    }
+    Main->showentryClick(entry);
+    for (void* p : held) VirtualFree(p, 0, MEM_RELEASE);
+    const std::string tight = RichEditText(Form6->RichEdit1);
+    const size_t tightBody = tight.find('\r') + 1;
+    EXPECT_GT(tight.size() - tightBody, 1000u);
+    EXPECT_LT(tight.size() - tightBody, 500000u);
+    EXPECT_NE(tight.find(" not shown: too little memory is left to show them.]\r"), std::string::npos) << tight.substr(0, tightBody);
+  }
 }

@@ -2,7 +2,7 @@
 // every 20th with an address, every 20,000th with 8.8.8.8): the time and
 // the process's peak memory to show a 10 MB and a 100 MB file (at most its
 // first 1 MB) as a new analysis shows it, then F3 to the last address and
-// "Show entries" of 8.8.8.8; beside it the rich edit alone taking 1 and 2 MB
+// "Show entries" of 8.8.8.8 in the whole file; beside it the rich edit alone taking 1 and 2 MB
 // in one piece, by WM_SETTEXT and by EM_STREAMIN (its memory per MB of text
 // is what bounds the window). Each figure comes from a process of its own:
 // under Wine a rich edit's first large text is its fastest (a later one
@@ -43,12 +43,12 @@ std::string MakeLog(size_t Bytes, std::string& LastAddress) {
   return text;
 }
 
-// The process's peak private memory.
+// The process's peak memory.
 double MemoryMB() {
   PROCESS_MEMORY_COUNTERS c{};
   c.cb = sizeof c;
   GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c);
-  return static_cast<double>(c.PeakPagefileUsage) / (1 << 20);
+  return static_cast<double>(c.PeakWorkingSetSize) / (1 << 20);
 }
 
 struct TSource {
@@ -107,13 +107,15 @@ void Figure(int MB, const std::string& Way) {
     const int caret = Form6->RichEdit1->SelStart();
     std::printf("; F3 to %s %.1f s (%s)", last.c_str(), BenchNow() - t0,
                 caret < Form6->RichEdit1->GetTextLen() ? "found" : "not shown");
+    Form6->corren->SetChecked(false);   // the whole file again: a second large text
     t0 = BenchNow();
     Form6->ShowEntries("8.8.8.8");
     Pump();
-    std::printf("; Show entries %.1f s (%s)\n", BenchNow() - t0, Form6->StatusBar1->Panels(0)->Text().c_str());
-    std::printf("row: \"Analyzed file\" window, %d MB log | shown in %.1f s (%.2f of %.1f MB), peak %.0f MB | "
-                "- | +%.0f MB memory\n",
-                MB, shown, chars / 1048576.0, text.size() / 1048576.0, MemoryMB(), memory);
+    const double entries = BenchNow() - t0;
+    std::printf("; Show entries %.1f s (%s)\n", entries, Form6->StatusBar1->Panels(0)->Text().c_str());
+    std::printf("row: \"Analyzed file\" window, %d MB log | shown in %.1f s (%.2f of %.1f MB), \"Show entries\" "
+                "%.1f s, peak %.0f MB | - | +%.0f MB memory to show\n",
+                MB, shown, chars / 1048576.0, text.size() / 1048576.0, entries, MemoryMB(), memory);
   } else {
     const double t0 = BenchNow();
     if (Way == "settext") {
