@@ -259,7 +259,7 @@ TEST_F(AnalysisTest, FilesWithoutAddressesOrTextChangeNothing) {
       "[The last 7232 lines (0.1 MB) are not shown: the window shows at most the first 1 MB or 32768 lines.]\r\n";
   EXPECT_EQ(text.substr(0, note.size()), note);
   EXPECT_EQ(text.size(), note.size() + 32768 * 12 - 2);
-  TShownText scarce(22 * RichEditBytesPerChar + 2 * RichEditBytesPerLine);
+  TShownText scarce(34 * RichEditBytesPerChar + 2 * RichEditBytesPerLine);   // room for two lines, not three
   for (int i = 0; i < 3; ++i) scarce.Add("0123456789");
   EXPECT_EQ(scarce.Text(),
             "[The last line (0.0 MB) is not shown: too little memory is left to show it.]\r\n0123456789\r\n0123456789");
