@@ -18,7 +18,7 @@ extern int SearchFrom;                // after the last F3 hit; 0 starts over
 
 // What the window gives its rich edit is bounded by what a 32-bit process
 // under Wine can hold and show: there a rich edit takes about 160 bytes of
-// memory for every character and 3 KB for every line it holds, its time
+// memory for every character and 4 KB for every line it holds, its time
 // grows faster than its memory (a log of 1 MB: some 250 MB and 2 to 3 s; of
 // 4 MB: 850 MB and 75 s, in 2 GB of address space), and an allocation it is
 // refused ends the program. So the window shows at most the first
@@ -31,7 +31,7 @@ extern int SearchFrom;                // after the last F3 hit; 0 starts over
 constexpr size_t ShownTextLimit = 1u << 20;
 constexpr int ShownLinesLimit = 32768;
 constexpr size_t ShownLineLimit = 4096;
-constexpr size_t RichEditBytesPerChar = 160, RichEditBytesPerLine = 3072;
+constexpr size_t RichEditBytesPerChar = 160, RichEditBytesPerLine = 4096;
 // What the rest of the program may still need, beside the rich edit.
 constexpr size_t RichEditReserve = 256u << 20;
 

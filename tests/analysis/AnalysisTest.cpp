@@ -263,6 +263,9 @@ TEST_F(AnalysisTest, FilesWithoutAddressesOrTextChangeNothing) {
   for (int i = 0; i < 3; ++i) scarce.Add("0123456789");
   EXPECT_EQ(scarce.Text(),
             "[The last line (0.0 MB) is not shown: too little memory is left to show it.]\r\n0123456789\r\n0123456789");
+  TShownText none(0);
+  none.Add("0123456789");
+  EXPECT_EQ(none.Text(), "[The last line (0.0 MB) is not shown: too little memory is left to show it.]");
 }
 
 TEST_F(AnalysisTest, AHundredMegabyteFileShowsItsProgressAndCancelLeavesEverythingAsItWas) {
