@@ -96,7 +96,7 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
 
   // With the 32-bit address space nearly taken, fewer lines, and why
   if constexpr (sizeof(void*) == 4) {
-    std::vector<void*> held;   // all the address space, then 32 MB more than the rest of the program's share
+    std::vector<void*> held;   // all of it, then given back: the rest of the program's share and 32 MB
     for (const size_t size : {4u << 20, 1u << 20})
       while (void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) held.push_back(p);
     for (size_t freed = 0; freed < RichEditReserve + (32u << 20); freed += 4u << 20) {
@@ -109,6 +109,7 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
     const size_t tightBody = tight.find('\r') + 1;
     EXPECT_GT(tight.size() - tightBody, 1000u);
     EXPECT_LT(tight.size() - tightBody, 500000u);
-    EXPECT_NE(tight.find(" not shown: too little memory is left to show them.]\r"), std::string::npos) << tight.substr(0, tightBody);
+    EXPECT_NE(tight.find(" not shown: too little memory is left to show them.]\r"), std::string::npos)
+        << tight.substr(0, tightBody);
   }
 }
