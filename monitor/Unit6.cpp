@@ -1,9 +1,11 @@
 #include "monitor/Unit6.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "monitor/uAddressMatch.h"
 #include "monitor/uLocationDatabase.h"
@@ -45,37 +47,97 @@ std::string Degrees(double Value, char Negative, char Positive) {
 
 // ---- Text shown ----
 
+const char* const NoMemoryText = "[Not enough memory is left to show this text.]";
+
+namespace {
+// How much of Want bytes of address space the process can still get, in
+// pieces of 4 MB as a heap grows: reserved and given back at once. (Under
+// Wine neither GlobalMemoryStatusEx nor the regions VirtualQuery calls free
+// tell it.)
+uint64_t AddressSpaceLeft(uint64_t Want) {
+  constexpr size_t Piece = 4u << 20;
+  std::array<void*, 256> held{};
+  size_t n = 0;
+  while (n < held.size() && n * uint64_t{Piece} < Want &&
+         (held[n] = VirtualAlloc(nullptr, Piece, MEM_RESERVE, PAGE_NOACCESS)) != nullptr)
+    ++n;
+  for (size_t i = 0; i < n; ++i) VirtualFree(held[i], 0, MEM_RELEASE);
+  return n * uint64_t{Piece};
+}
+}  // namespace
+
+size_t ShownTextBudget() {
+  constexpr uint64_t limits =
+      uint64_t{ShownTextLimit} * RichEditBytesPerChar + uint64_t{ShownLinesLimit} * RichEditBytesPerLine;
+  MEMORYSTATUSEX m{};
+  m.dwLength = sizeof m;
+  const uint64_t free = std::min(AddressSpaceLeft(limits + RichEditReserve),
+                                 GlobalMemoryStatusEx(&m) ? m.ullAvailPageFile : limits + RichEditReserve);
+  return static_cast<size_t>(std::min(limits, free > RichEditReserve ? free - RichEditReserve : 0));
+}
+
+bool TShownText::Room(size_t Piece) {
+  const size_t size = FText.size() + (FPieces > 0 ? 2 : 0) + Piece;
+  if (size > ShownTextLimit || FPieces >= ShownLinesLimit) return false;
+  if (size * RichEditBytesPerChar + static_cast<size_t>(FPieces + 1) * RichEditBytesPerLine > FBudget) {
+    FByMemory = true;
+    return false;
+  }
+  return true;
+}
+
 void TShownText::Add(std::string_view Line, const char* Prefix) {
-  if (FLeftOut > 0 || FText.size() >= ShownTextLimit) {
+  const size_t prefix = std::strlen(Prefix);
+  if (FLeftOut > 0) {   // only the first lines are shown
     ++FLeftOut;
+    FLeftOutBytes += prefix + Line.size();
     return;
   }
-  const std::string line = Prefix + std::string(Line);
+  std::string line;
   size_t at = 0;
-  do {
-    if (FText.size() >= ShownTextLimit) {   // the rest of this line is not shown
-      ++FLeftOut;
-      return;
-    }
-    size_t piece = line.size() - at;
-    if (piece > ShownLineLimit) {
-      // break before a run of address characters rather than inside it
-      piece = ShownLineLimit;
-      size_t back = piece;
-      while (back > ShownLineLimit - 64 && AddressCharacter(line[at + back])) --back;
-      if (back > ShownLineLimit - 64) piece = back;
-    }
-    if (!FText.empty() || FLines > 0) FText += "\r\n";
-    FText.append(line, at, piece);
-    at += piece;
-  } while (at < line.size());
+  try {   // a refused allocation leaves the rest out, as too little memory does
+    line = Prefix + std::string(Line);
+    do {
+      size_t piece = line.size() - at;
+      if (piece > ShownLineLimit) {
+        // break before a run of address characters rather than inside it
+        piece = ShownLineLimit;
+        size_t back = piece;
+        while (back > ShownLineLimit - 64 && AddressCharacter(line[at + back])) --back;
+        if (back > ShownLineLimit - 64) piece = back;
+      }
+      if (!Room(piece)) {   // the rest of this line is not shown
+        ++FLeftOut;
+        FLeftOutBytes += line.size() - at;
+        return;
+      }
+      if (FPieces > 0) FText += "\r\n";
+      FText.append(line, at, piece);
+      ++FPieces;
+      at += piece;
+    } while (at < line.size());
+  } catch (const std::bad_alloc&) {
+    FByMemory = true;
+    ++FLeftOut;
+    FLeftOutBytes += (line.empty() ? prefix + Line.size() : line.size()) - at;
+    return;
+  }
   ++FLines;
 }
 
 std::string TShownText::Text() const {
   if (FLeftOut == 0) return FText;
-  return FText + "\r\n[" + IntToStr(FLeftOut) + " more line" + (FLeftOut > 1 ? "s" : "") +
-         " not shown: the window shows at most " + IntToStr(static_cast<int64_t>(ShownTextLimit >> 20)) + " MB.]";
+  char size[32];
+  std::snprintf(size, sizeof size, "%.1f", static_cast<double>(FLeftOutBytes) / (1 << 20));
+  const std::string why = FByMemory ? "too little memory is left to show " + std::string(FLeftOut > 1 ? "them" : "it")
+                                    : "the window shows at most the first " +
+                                          IntToStr(static_cast<int64_t>(ShownTextLimit >> 20)) + " MB or " +
+                                          IntToStr(ShownLinesLimit) + " lines";
+  // First, where it is seen at once (and a line wider than all before it
+  // at the end of a long text takes Wine's rich edit ten times as long).
+  const std::string lines = FLeftOut > 1 ? "The last " + IntToStr(FLeftOut) + " lines" : std::string("The last line");
+  return "[" + lines + " (" + size + " MB) " + (FLeftOut > 1 ? "are" : "is") + " not shown: " + why + ".]" +
+         (FPieces > 0 ? "\r\n" : "") + FText;
 }
 
 std::string RichEditText(TRichEdit* RichEdit) {
@@ -262,7 +324,7 @@ void TForm6::SetShownText(const std::string& Text) {
   if (!HandleAllocated()) {   // no window yet: it takes the text when it is made
     RichEdit1->SetText(Text);
   } else {
-    // Streamed in: under Wine far quicker with a large text than WM_SETTEXT.
+    // Streamed in: under Wine quicker with a large text than WM_SETTEXT.
     TStreamSource source{Text, 0};
     EDITSTREAM stream{};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
@@ -290,7 +352,13 @@ TShownText TForm6::EntriesOf(const std::string& Address, int& Count) {
   return t;
 }
 
-void TForm6::ShowWholeFile() { SetShownText(WholeFile().Text()); }
+void TForm6::ShowWholeFile() {
+  try {
+    SetShownText(WholeFile().Text());
+  } catch (const std::bad_alloc&) {
+    SetShownText(NoMemoryText);
+  }
+}
 
 void TForm6::ScrollToFirst(const std::string& Address) {
   HWND h = RichEdit1->Handle();
@@ -315,25 +383,31 @@ void TForm6::ShowEntries(const std::string& Address) {
   } else {
     Show();
   }
-  SetShownText(corren->Checked() ? entries.Text() : WholeFile().Text());
-  HighlightOccurrences(RichEdit1, Address);
-  if (Visible()) {
-    ScrollToFirst(Address);
-    RichEdit1->SetFocus();
+  try {
+    SetShownText(corren->Checked() ? entries.Text() : WholeFile().Text());
+    HighlightOccurrences(RichEdit1, Address);
+    if (Visible()) ScrollToFirst(Address);
+  } catch (const std::bad_alloc&) {
+    SetShownText(NoMemoryText);
   }
+  if (Visible()) RichEdit1->SetFocus();
 }
 
 void TForm6::CheckBox1Click(TObject*) {
   int count = 0;
   TShownText entries = EntriesOf(SearchedAddress, count);
   StatusBar1->Panels(0)->SetText(InstancesText(count, SearchedAddress));
-  if (corren->Checked()) {
-    SetShownText(WholeFile().Text());
-    ScrollToFirst(SearchedAddress);
-  } else {
-    SetShownText(entries.Text());
+  try {
+    if (corren->Checked()) {
+      SetShownText(WholeFile().Text());
+      ScrollToFirst(SearchedAddress);
+    } else {
+      SetShownText(entries.Text());
+    }
+    HighlightOccurrences(RichEdit1, SearchedAddress);
+  } catch (const std::bad_alloc&) {
+    SetShownText(NoMemoryText);
   }
-  HighlightOccurrences(RichEdit1, SearchedAddress);
   RichEdit1->SetSelStart(0);
   corren->SetChecked(!corren->Checked());
   SetOption(0, corren->Checked());

@@ -16,27 +16,51 @@
 extern std::string SearchedAddress;   // whose lines the window shows or searches
 extern int SearchFrom;                // after the last F3 hit; 0 starts over
 
-// The window shows at most ShownTextLimit characters of text and breaks
-// lines longer than ShownLineLimit into pieces (at a character that is not
-// part of an address where it can): under Wine a rich edit takes seconds
-// and hundreds of megabytes for every megabyte of a log, and time that
-// grows with the square of a paragraph's length. A note at the end tells
-// how many lines were left out (a line shown in part counts).
-constexpr size_t ShownTextLimit = 16u << 20;
+// What the window gives its rich edit is bounded by what a 32-bit process
+// under Wine can hold and show: there a rich edit takes about 160 bytes of
+// memory for every character and 4 KB for every line it holds, its time
+// grows faster than its memory (a log of 1 MB: some 250 MB and 2 to 3 s; of
+// 4 MB: 850 MB and 75 s, in 2 GB of address space), and an allocation it is
+// refused ends the program. So the window shows at most the first
+// ShownTextLimit characters and ShownLinesLimit lines (less when the
+// process has less memory left) and breaks lines longer than
+// ShownLineLimit into pieces, at a character that is not part of an address
+// where it can (time also grows with the square of a line's length). A note
+// first tells how many lines were left out and why (a line shown in part
+// counts).
+constexpr size_t ShownTextLimit = 1u << 20;
+constexpr int ShownLinesLimit = 32768;
 constexpr size_t ShownLineLimit = 4096;
+constexpr size_t RichEditBytesPerChar = 160, RichEditBytesPerLine = 4096;
+// What the rest of the program may still need, beside the rich edit.
+constexpr size_t RichEditReserve = 256u << 20;
 
-// Builds the text the window shows, line by line.
+// The memory the rich edit may take for a text now: what ShownTextLimit
+// characters in ShownLinesLimit lines take, or what the address space the
+// process can still reserve (and the system's memory) less RichEditReserve
+// allows, whichever is less.
+size_t ShownTextBudget();
+
+// Builds the text the window shows, line by line, within Budget bytes of the
+// rich edit's memory.
 class TShownText {
 public:
+  explicit TShownText(size_t Budget = ShownTextBudget()) : FBudget(Budget) {}
   void Add(std::string_view Line, const char* Prefix = "");
-  std::string Text() const;   // lines joined by CR LF, the note last
+  std::string Text() const;   // the note first, then the lines joined by CR LF
   int Lines() const { return FLines; }
   int LeftOut() const { return FLeftOut; }
 
 private:
   std::string FText;
-  int FLines = 0, FLeftOut = 0;
+  size_t FBudget, FLeftOutBytes = 0;
+  int FLines = 0, FPieces = 0, FLeftOut = 0;
+  bool FByMemory = false;   // the budget, not the limits, left lines out
+  bool Room(size_t Piece);  // whether one more piece of that size is shown
 };
+
+// What the window shows when no memory was left even for the text.
+extern const char* const NoMemoryText;
 
 // A rich edit's text as its positions count it (a line break is one
 // character).

@@ -250,14 +250,22 @@ TEST_F(AnalysisTest, FilesWithoutAddressesOrTextChangeNothing) {
   EXPECT_EQ(Lines(Main->AnalyzedIPs), (TStrings_{GlobeState.HomeIP, "8.8.8.8", "5.5.5.5"}));
   EXPECT_EQ(Main->AnalyzedLines.Count(), 1);
 
-  // Beyond 16 MB the window shows a note instead of the rest.
+  // The window shows at most 32768 lines (and 1 MB), fewer when memory is
+  // short, and says what it left out.
   TShownText shown;
-  const std::string megabyte(1u << 20, 'x');
-  for (int i = 0; i < 18; ++i) shown.Add(megabyte);
-  const std::string text = shown.Text();
-  const std::string note = "\r\n[3 more lines not shown: the window shows at most 16 MB.]";   // one in part
-  EXPECT_EQ(text.substr(text.size() - note.size()), note);
-  EXPECT_LE(text.size(), (16u << 20) + ShownLineLimit + 2 + note.size());
+  for (int i = 0; i < 40000; ++i) shown.Add("to 1.2.3.4");
+  std::string text = shown.Text();
+  const std::string note =
+      "[The last 7232 lines (0.1 MB) are not shown: the window shows at most the first 1 MB or 32768 lines.]\r\n";
+  EXPECT_EQ(text.substr(0, note.size()), note);
+  EXPECT_EQ(text.size(), note.size() + 32768 * 12 - 2);
+  TShownText scarce(34 * RichEditBytesPerChar + 2 * RichEditBytesPerLine);   // room for two lines, not three
+  for (int i = 0; i < 3; ++i) scarce.Add("0123456789");
+  EXPECT_EQ(scarce.Text(),
+            "[The last line (0.0 MB) is not shown: too little memory is left to show it.]\r\n0123456789\r\n0123456789");
+  TShownText none(0);
+  none.Add("0123456789");
+  EXPECT_EQ(none.Text(), "[The last line (0.0 MB) is not shown: too little memory is left to show it.]");
 }
 
 TEST_F(AnalysisTest, AHundredMegabyteFileShowsItsProgressAndCancelLeavesEverythingAsItWas) {

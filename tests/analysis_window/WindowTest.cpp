@@ -1,10 +1,11 @@
-// The "Analyzed file" window with a file of 13 MB, in a test program of its
+// The "Analyzed file" window with a file of 10 MB, in a test program of its
 // own: under Wine a rich edit takes its first large text fastest (a later
 // one waits on the memory an earlier one freed).
 #include <windows.h>
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "MonitorWindows.h"
 #include "viewer/NsMainGlobe.h"
@@ -18,21 +19,20 @@ BOOL WINAPI AnswerOpen(LPOPENFILENAMEA O) {
 }
 }  // namespace
 
-TEST_F(TableTest, AFileOfThirteenMegabytesIsShownWholeAndF3ReachesItsLastAddress) {
+TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlEndReachesTheNote) {
   GetOpenFileNameProc = AnswerOpen;
   Main->Timer->SetEnabled(false);
   Settings.LogConnections = false;
   Main->TableOptions.SetText("0\n0\n1\n0\n0\n");   // the whole file; the window opens with "Show entries"
   Form6->FormCreate(Form6);
-  // Lines of about 1,000 characters, a line of 3 MB amid them, 5.6.7.8 in
-  // the first and the last line.
+  // Lines of about 1,000 characters after a line of 20,000, 5.6.7.8 in the
+  // first and the last line.
   std::string text = "first from 5.6.7.8\r\n";
-  const std::string filler(990, 'q');
-  for (int i = 0; text.size() < (5u << 20); ++i) text += IntToStr(100000 + i) + " " + filler + "\r\n";
   std::string longLine = "long";
-  while (longLine.size() < (3u << 20)) longLine += "/index.html?id=12345&b=" + IntToStr(static_cast<int>(longLine.size()));
+  while (longLine.size() < 20000) longLine += "/index.html?id=12345&b=" + IntToStr(static_cast<int>(longLine.size()));
   text += longLine + "\r\n";
-  for (int i = 0; text.size() < (13u << 20); ++i) text += IntToStr(200000 + i) + " " + filler + "\r\n";
+  const std::string filler(990, 'q');
+  for (int i = 0; text.size() < (10u << 20); ++i) text += IntToStr(100000 + i) + " " + filler + "\r\n";
   text += "last from 5.6.7.8\r\n";
   OpenPath = Dir + "\\big.log";
   WriteTextFile(OpenPath, text);
@@ -43,38 +43,73 @@ TEST_F(TableTest, AFileOfThirteenMegabytesIsShownWholeAndF3ReachesItsLastAddress
   entry->Caption = "5.6.7.8";
   Main->showentryClick(entry);
   ASSERT_TRUE(Form6->Visible());
-  EXPECT_EQ(Form6->StatusBar1->Panels(0)->Text(), " 2 instances of 5.6.7.8 found.");
-  // Whole: the same characters, only the long line broken into pieces.
+  EXPECT_EQ(Form6->StatusBar1->Panels(0)->Text(), " 2 instances of 5.6.7.8 found.");   // the whole file
+  // The note, then the first lines whole, the long one in pieces of 4,096.
   const std::string shown = RichEditText(Form6->RichEdit1);   // a line break is one CR
-  std::string file = text.substr(0, text.size() - 2), shownChars = shown;
-  file.erase(std::remove(file.begin(), file.end(), '\n'), file.end());
-  file.erase(std::remove(file.begin(), file.end(), '\r'), file.end());
-  shownChars.erase(std::remove(shownChars.begin(), shownChars.end(), '\r'), shownChars.end());
-  EXPECT_TRUE(shownChars == file) << shownChars.size() << " characters shown of " << file.size();
+  const size_t bodyAt = shown.find('\r') + 1;
+  const std::string body = shown.substr(bodyAt);
+  const size_t shownSize = body.size() + static_cast<size_t>(std::count(body.begin(), body.end(), '\r'));
+  EXPECT_LE(shownSize, 1u << 20);   // as the file counts: CR LF
+  EXPECT_GT(shownSize + 2 + 7 + filler.size(), 1u << 20);   // the next line would not fit
+  std::string file = text, bodyChars = body;
+  file.erase(std::remove_if(file.begin(), file.end(), [](char C) { return C == '\r' || C == '\n'; }), file.end());
+  bodyChars.erase(std::remove(bodyChars.begin(), bodyChars.end(), '\r'), bodyChars.end());
+  EXPECT_EQ(file.compare(0, bodyChars.size(), bodyChars), 0);
   size_t longest = 0;
-  for (size_t at = 0; at < shown.size();) {
-    const size_t end = std::min(shown.find('\r', at), shown.size());
+  for (size_t at = 0; at < body.size();) {
+    const size_t end = std::min(body.find('\r', at), body.size());
     longest = std::max(longest, end - at);
     at = end + 1;
   }
   EXPECT_EQ(longest, ShownLineLimit);
+  const std::string lastShown = body.substr(body.rfind('\r') + 1);   // a whole line
+  ASSERT_EQ(lastShown.size(), 7 + filler.size());
+  const int shownLines = std::atoi(lastShown.c_str()) - 100000 + 3;
+  EXPECT_EQ(shown.substr(0, bodyAt), "[The last " + IntToStr(Main->AnalyzedLines.Count() - shownLines) +
+                                         " lines (9.0 MB) are not shown: the window shows at most the first 1 MB "
+                                         "or 32768 lines.]\r");
 
-  // F3 from the keyboard: the first, then the last address, then over again
+  // F3 finds the first address, then none shown (the caret at the end)
   SetForegroundWindow(Form6->Handle());
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([] { return GetForegroundWindow() == Form6->Handle(); }));
   Form6->RichEdit1->SetFocus();
+  Form6->RichEdit1->SetSelStart(0);
   std::vector<int> carets;
-  for (int i = 0; i < 3; ++i) {
+  const int first = static_cast<int>(bodyAt) + 11;
+  for (int i = 0; i < 2; ++i) {
     PressKey(VK_F3);
-    PumpFor(150);
+    PumpUntil([&] { return Form6->RichEdit1->SelStart() != (i == 0 ? 0 : first); }, 2000);
     carets.push_back(Form6->RichEdit1->SelStart());
   }
-  const int last = static_cast<int>(shown.rfind("5.6.7.8"));
-  EXPECT_GT(last, 12 << 20);   // far beyond the 1 MB shown before
-  EXPECT_EQ(carets, (std::vector<int>{11, last, static_cast<int>(shown.size())}));
+  EXPECT_EQ(carets, (std::vector<int>{first, static_cast<int>(shown.size())}));
+  // Ctrl+End from the start: the note in view at the bottom
+  Form6->RichEdit1->SetSelStart(0);
+  SendMessageA(Form6->RichEdit1->Handle(), EM_SCROLLCARET, 0, 0);
+  PressKeys({VK_CONTROL, VK_END});
+  const int lastLine = static_cast<int>(std::count(shown.begin(), shown.end(), '\r'));
+  EXPECT_TRUE(PumpUntil([&] { return SendMessageA(Form6->RichEdit1->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) > lastLine - 40; }));
+  EXPECT_EQ(Form6->RichEdit1->SelStart(), static_cast<int>(shown.size()));
   UpdateWindow(Form6->Handle());
-  PumpFor(100);
   RECT window;
   GetWindowRect(Form6->Handle(), &window);
-  SaveBmp(CaptureScreen(window), "last_address.bmp");
+  SaveBmp(CaptureScreen(window), "last_line.bmp");
+
+  // With the 32-bit address space nearly taken, fewer lines, and why
+  if constexpr (sizeof(void*) == 4) {
+    std::vector<void*> held;   // all of it, then given back: the rest of the program's share and 32 MB
+    for (const size_t size : {4u << 20, 1u << 20})
+      while (void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) held.push_back(p);
+    for (size_t freed = 0; freed < RichEditReserve + (32u << 20); freed += 4u << 20) {
+      VirtualFree(held.front(), 0, MEM_RELEASE);
+      held.erase(held.begin());
+    }
+    Main->showentryClick(entry);
+    for (void* p : held) VirtualFree(p, 0, MEM_RELEASE);
+    const std::string tight = RichEditText(Form6->RichEdit1);
+    const size_t tightBody = tight.find('\r') + 1;
+    EXPECT_GT(tight.size() - tightBody, 1000u);
+    EXPECT_LT(tight.size() - tightBody, 500000u);
+    EXPECT_NE(tight.find(" not shown: too little memory is left to show them.]\r"), std::string::npos)
+        << tight.substr(0, tightBody);
+  }
 }

@@ -1,13 +1,12 @@
 // The "Analyzed file" window with large logs (lines of about 48 characters,
 // every 20th with an address, every 20,000th with 8.8.8.8): the time and
-// memory the window takes to show a 10 MB and a 100 MB file (at most its
-// first 16 MB) as a new analysis shows it, then F3 to the last address and
-// "Show entries" of 8.8.8.8; beside it the rich edit alone taking the
-// whole 10 MB in one piece, by WM_SETTEXT and by EM_STREAMIN. Each figure
-// comes from a process of its own: under Wine a rich edit's first large
-// text is its fastest (a later one waits on the memory an earlier one
-// freed). The whole 100 MB in the rich edit is not tried: under Wine it
-// needs more memory than the machine has. Needs a display:
+// the process's peak memory to show a 10 MB and a 100 MB file (at most its
+// first 1 MB) as a new analysis shows it, then F3 to the last address and
+// "Show entries" of 8.8.8.8 in the whole file; beside it the rich edit alone taking 1 and 2 MB
+// in one piece, by WM_SETTEXT and by EM_STREAMIN (its memory per MB of text
+// is what bounds the window). Each figure comes from a process of its own:
+// under Wine a rich edit's first large text is its fastest (a later one
+// waits on the memory an earlier one freed). Needs a display:
 //   xvfb-run -a tools/wine-run --prefix build/wineprefix build/x86_64/tests/bench_analyzed_window.exe
 #include <windows.h>
 #include <psapi.h>
@@ -44,6 +43,7 @@ std::string MakeLog(size_t Bytes, std::string& LastAddress) {
   return text;
 }
 
+// The process's peak memory.
 double MemoryMB() {
   PROCESS_MEMORY_COUNTERS c{};
   c.cb = sizeof c;
@@ -79,10 +79,6 @@ public:
 
 // One figure: Way is "window", "settext" or "streamin".
 void Figure(int MB, const std::string& Way) {
-  if (Way != "window" && MB > 16) {   // the rich edit alone would take it whole
-    std::printf("bench_analyzed_window | %d MB log, %s | not tried: too much memory under Wine\n", MB, Way.c_str());
-    return;
-  }
   std::string last;
   const std::string text = MakeLog(static_cast<size_t>(MB) << 20, last);
   auto* form = new TBenchForm(Application);
@@ -111,22 +107,28 @@ void Figure(int MB, const std::string& Way) {
     const int caret = Form6->RichEdit1->SelStart();
     std::printf("; F3 to %s %.1f s (%s)", last.c_str(), BenchNow() - t0,
                 caret < Form6->RichEdit1->GetTextLen() ? "found" : "not shown");
+    Form6->corren->SetChecked(false);   // the whole file again: a second large text
     t0 = BenchNow();
     Form6->ShowEntries("8.8.8.8");
     Pump();
-    std::printf("; Show entries %.1f s (%s)\n", BenchNow() - t0, Form6->StatusBar1->Panels(0)->Text().c_str());
-    std::printf("row: \"Analyzed file\" window, %d MB log | shown in %.1f s (%.1f of %.1f MB) | - | +%.0f MB memory\n",
-                MB, shown, chars / 1048576.0, text.size() / 1048576.0, memory);
-  } else if (Way == "settext") {
-    const double t0 = BenchNow();
-    SetWindowTextA(edit, text.c_str());
-    std::printf("%6.1f s (+%.0f MB)\n", BenchNow() - t0, MemoryMB() - base);
+    const double entries = BenchNow() - t0;
+    std::printf("; Show entries %.1f s (%s)\n", entries, Form6->StatusBar1->Panels(0)->Text().c_str());
+    std::printf("row: \"Analyzed file\" window, %d MB log | shown in %.1f s (%.2f of %.1f MB), \"Show entries\" "
+                "%.1f s, peak %.0f MB | - | +%.0f MB memory to show\n",
+                MB, shown, chars / 1048576.0, text.size() / 1048576.0, entries, MemoryMB(), memory);
   } else {
-    TSource source{&text, 0};
-    EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&source), 0, StreamIn};
     const double t0 = BenchNow();
-    SendMessageA(edit, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&es));
-    std::printf("%6.1f s (+%.0f MB)\n", BenchNow() - t0, MemoryMB() - base);
+    if (Way == "settext") {
+      SetWindowTextA(edit, text.c_str());
+    } else {
+      TSource source{&text, 0};
+      EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&source), 0, StreamIn};
+      SendMessageA(edit, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&es));
+    }
+    const double took = BenchNow() - t0, memory = MemoryMB() - base;
+    std::printf("%6.1f s (+%.0f MB)\n", took, memory);
+    std::printf("row: rich edit alone, %d MB log by %s | %.1f s, +%.0f MB | - | %.0f MB per MB\n", MB,
+                Way == "settext" ? "WM_SETTEXT" : "EM_STREAMIN", took, memory, memory / MB);
   }
   std::fflush(stdout);
 }
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
     const struct {
       int MB;
       const char* Way;
-    } runs[] = {{10, "window"}, {10, "settext"}, {10, "streamin"}, {100, "window"}};
+    } runs[] = {{10, "window"}, {100, "window"}, {1, "settext"}, {2, "settext"}, {1, "streamin"}};
     for (const auto& r : runs) {
       std::string command = std::string("\"") + argv[0] + "\" " + std::to_string(r.MB) + " " + r.Way;
       STARTUPINFOA si{};
