@@ -534,8 +534,10 @@ private:
   UINT PollInterval() const;
   void FillConnectionsTable(int TableTcpLines);
   void MergeIPList();
-  bool VisualizedHolds(const std::string& Text);
-  void AddVisualized(const std::string& Text);
+  // Key: the text's sort key when the search made it, else empty; the
+  // addition takes it instead of making it again.
+  bool VisualizedHolds(const std::string& Text, std::string& Key);
+  void AddVisualized(const std::string& Text, const std::string& Key = std::string());
   // The entries of VisualizedIPs while a poll builds it. Printable ASCII
   // entries are hashed with their case folded, which for such text is the
   // list's own comparison. Once other text comes, every entry is also kept

@@ -118,12 +118,21 @@ bool PrintableAscii(const std::string& S) {
 }
 
 // The locale's case-blind sort key of the text; false when it has none.
+// Made in one call in room enough for most text, else sized first.
 bool SortKey(const std::string& S, std::string& Key) {
   const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
-  const int n = LCMapStringA(LOCALE_USER_DEFAULT, flags, S.data(), static_cast<int>(S.size()), nullptr, 0);
-  if (n <= 0) return false;
-  Key.resize(static_cast<size_t>(n));
-  return LCMapStringA(LOCALE_USER_DEFAULT, flags, S.data(), static_cast<int>(S.size()), Key.data(), n) == n;
+  const int length = static_cast<int>(S.size());
+  Key.resize(S.size() * 8 + 16);
+  int n = LCMapStringA(LOCALE_USER_DEFAULT, flags, S.data(), length, Key.data(), static_cast<int>(Key.size()));
+  if (n <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    n = LCMapStringA(LOCALE_USER_DEFAULT, flags, S.data(), length, nullptr, 0);
+    if (n > 0) {
+      Key.resize(static_cast<size_t>(n));
+      n = LCMapStringA(LOCALE_USER_DEFAULT, flags, S.data(), length, Key.data(), n);
+    }
+  }
+  Key.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return n > 0;
 }
 }  // namespace
 
@@ -139,7 +148,8 @@ bool TMainForm::MakeSortKeys() {
   return FKeys == TKeys::kMade;
 }
 
-bool TMainForm::VisualizedHolds(const std::string& Text) {
+bool TMainForm::VisualizedHolds(const std::string& Text, std::string& Key) {
+  Key.clear();
   // The list itself answers outside a poll, once the list was changed
   // other than by AddVisualized, and for text without a sort key.
   const bool printable = PrintableAscii(Text);
@@ -150,23 +160,21 @@ bool TMainForm::VisualizedHolds(const std::string& Text) {
     if (FVisualized.count(Text) != 0) return true;
     if (FOtherVisualized == 0) return false;   // printable text equals only printable text then
   }
-  std::string key;
-  if (!MakeSortKeys() || !SortKey(Text, key)) return VisualizedIPs.IndexOf(Text) >= 0;
-  return FSortKeys.count(key) != 0;
+  if (!MakeSortKeys() || !SortKey(Text, Key)) return VisualizedIPs.IndexOf(Text) >= 0;
+  return FSortKeys.count(Key) != 0;
 }
 
-void TMainForm::AddVisualized(const std::string& Text) {
+void TMainForm::AddVisualized(const std::string& Text, const std::string& Key) {
   VisualizedIPs.Add(Text);
   if (!FPolling) return;
   if (PrintableAscii(Text))
     FVisualized.insert(Text);
   else
     ++FOtherVisualized;
-  std::string key;
-  if (FKeys == TKeys::kMade) {
-    if (SortKey(Text, key)) FSortKeys.insert(key);
-    else FKeys = TKeys::kFailed;
-  }
+  if (FKeys != TKeys::kMade) return;
+  std::string key = Key;
+  if (!key.empty() || SortKey(Text, key)) FSortKeys.insert(std::move(key));
+  else FKeys = TKeys::kFailed;
 }
 
 // ---- Address texts ----
@@ -196,9 +204,10 @@ void TMainForm::AddressToText(DWORD Address, std::string& Text) {
       PollState.DetailRowStarted = false;
     }
   }
-  if (!IsPrivateAddress(Text, value) && !VisualizedHolds(Text)) {
+  std::string key;
+  if (!IsPrivateAddress(Text, value) && !VisualizedHolds(Text, key)) {
     ++PollState.NewAddressCount;
-    if (VisualizedIPs.Count() <= MaxVisualizedIPs - 1) AddVisualized(Text);
+    if (VisualizedIPs.Count() <= MaxVisualizedIPs - 1) AddVisualized(Text, key);
   }
 }
 
@@ -391,11 +400,12 @@ void TMainForm::MergeIPList() {
     return;   // locked or gone since the test: as if missing
   }
   // Once the list is full no line is added: the rest are not looked at.
+  std::string key;
   for (int i = 0; i < IPListLines.Count() && VisualizedIPs.Count() <= MaxVisualizedIPs - 1; ++i) {
     const std::string line = Trim(IPListLines[i]);
     if (line.empty()) continue;
     if (IsPrivateAddress(line, AddressValue(line))) continue;
-    if (!VisualizedHolds(line)) AddVisualized(line);
+    if (!VisualizedHolds(line, key)) AddVisualized(line, key);
   }
 }
 
