@@ -534,12 +534,15 @@ private:
   UINT PollInterval() const;
   void FillConnectionsTable(int TableTcpLines);
   void MergeIPList();
-  bool VisualizedHolds(const std::string& Text) const;
-  void AddVisualized(const std::string& Text);
+  // Key: the text's sort key when the search made it, else empty; the
+  // addition takes it instead of making it again.
+  bool VisualizedHolds(const std::string& Text, std::string& Key);
+  void AddVisualized(const std::string& Text, const std::string& Key = std::string());
   // The entries of VisualizedIPs while a poll builds it. Printable ASCII
   // entries are hashed with their case folded, which for such text is the
-  // list's own comparison; every other entry is kept in a list that
-  // compares as VisualizedIPs does.
+  // list's own comparison. Once other text comes, every entry is also kept
+  // by the locale's case-blind sort key, which is equal exactly when the
+  // list's comparison finds two texts equal.
   struct TCaseHash {
     size_t operator()(const std::string& S) const;
   };
@@ -547,7 +550,10 @@ private:
     bool operator()(const std::string& A, const std::string& B) const;
   };
   std::unordered_set<std::string, TCaseHash, TCaseEqual> FVisualized;
-  TStringList FOtherVisualized;
+  int FOtherVisualized = 0;                  // entries that are not printable ASCII
+  std::unordered_set<std::string> FSortKeys;
+  enum class TKeys { kNone, kMade, kFailed } FKeys = TKeys::kNone;
+  bool MakeSortKeys();
   bool FPolling = false;
   // Process names of the running poll: one snapshot per poll.
   TProcessSnapshot FProcessNames;

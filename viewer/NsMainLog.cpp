@@ -151,19 +151,36 @@ void TMainForm::FlushLog() {
   }
 }
 
+// At the end the entries still open are written with the program's end.
+// A log that cannot take them leaves them beside it under a new name, as
+// a full log is moved aside; the user is told where they went, or that
+// they are lost.
 void TMainForm::WriteLogAtEnd() {
   if (!LoggingOn() || LogEntries.Count() == 0) return;
+  std::string lines;
+  for (int i = 0; i < LogEntries.Count(); ++i) lines += LogLine(LogEntries[i]) + " [Program terminated]\r\n";
+  const std::string count = IntToStr(LogEntries.Count());
   try {
     const bool create = !FileExists(LogState.LogPath);
     TFileHandle file = OpenLog(LogState.LogPath, create);
-    std::string text = create ? LogHeaderLines() : std::string();
-    for (int i = 0; i < LogEntries.Count(); ++i)
-      text += LogLine(LogEntries[i]) + " [Program terminated]\r\n";
-    Write(file, text);
+    Write(file, (create ? LogHeaderLines() : std::string()) + lines);
     LogEntries.Clear();
     LogWritten();
+    return;
   } catch (const Exception& E) {
-    LogWriteFailed(E);
+    LogEntries.Clear();
+    const std::string told = "The connection log " + LogState.LogPath + " cannot be written: " + E.Message + ".\n\n";
+    const std::string aside = LogState.LogPath + "." + IntToStr(GetTickCount());
+    try {
+      TFileHandle file = OpenLog(aside, true);
+      Write(file, LogHeaderLines() + lines);
+    } catch (const Exception&) {
+      TellUser(told + count + " connection(s) not yet logged cannot be written anywhere and are lost.",
+               MB_OK | MB_ICONWARNING);
+      return;
+    }
+    TellUser(told + count + " connection(s) not yet logged are written beside it, to " + aside + ".",
+             MB_OK | MB_ICONWARNING);
   }
 }
 

@@ -116,27 +116,65 @@ bool PrintableAscii(const std::string& S) {
     if (c < ' ' || c > '~') return false;
   return true;
 }
+
+// The locale's case-blind sort key of the text; false when it has none.
+// Made in one call in room enough for most text, else sized first.
+bool SortKey(const std::string& S, std::string& Key) {
+  const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+  const int length = static_cast<int>(S.size());
+  Key.resize(S.size() * 8 + 16);
+  int n = LCMapStringA(LOCALE_USER_DEFAULT, flags, S.data(), length, Key.data(), static_cast<int>(Key.size()));
+  if (n <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    n = LCMapStringA(LOCALE_USER_DEFAULT, flags, S.data(), length, nullptr, 0);
+    if (n > 0) {
+      Key.resize(static_cast<size_t>(n));
+      n = LCMapStringA(LOCALE_USER_DEFAULT, flags, S.data(), length, Key.data(), n);
+    }
+  }
+  Key.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return n > 0;
+}
 }  // namespace
 
-bool TMainForm::VisualizedHolds(const std::string& Text) const {
-  // The list itself answers outside a poll, for text the hash cannot
-  // compare, and once the list was changed other than by AddVisualized.
-  if (!FPolling || !PrintableAscii(Text) || VisualizedIPs.CaseSensitive ||
-      VisualizedIPs.Sorted() ||
-      FVisualized.size() + static_cast<size_t>(FOtherVisualized.Count()) !=
-          static_cast<size_t>(VisualizedIPs.Count()))
-    return VisualizedIPs.IndexOf(Text) >= 0;
-  return FVisualized.count(Text) != 0 ||
-         (FOtherVisualized.Count() > 0 && FOtherVisualized.IndexOf(Text) >= 0);
+// The sort keys of every entry, made once per poll when first needed.
+bool TMainForm::MakeSortKeys() {
+  if (FKeys == TKeys::kNone) {
+    FKeys = TKeys::kMade;
+    std::string key;
+    for (int i = 0; i < VisualizedIPs.Count() && FKeys == TKeys::kMade; ++i)
+      if (SortKey(VisualizedIPs[i], key)) FSortKeys.insert(key);
+      else FKeys = TKeys::kFailed;
+  }
+  return FKeys == TKeys::kMade;
 }
 
-void TMainForm::AddVisualized(const std::string& Text) {
+bool TMainForm::VisualizedHolds(const std::string& Text, std::string& Key) {
+  Key.clear();
+  // The list itself answers outside a poll, once the list was changed
+  // other than by AddVisualized, and for text without a sort key.
+  const bool printable = PrintableAscii(Text);
+  if (!FPolling || VisualizedIPs.CaseSensitive || VisualizedIPs.Sorted() ||
+      FVisualized.size() + static_cast<size_t>(FOtherVisualized) != static_cast<size_t>(VisualizedIPs.Count()))
+    return VisualizedIPs.IndexOf(Text) >= 0;
+  if (printable) {
+    if (FVisualized.count(Text) != 0) return true;
+    if (FOtherVisualized == 0) return false;   // printable text equals only printable text then
+  }
+  if (!MakeSortKeys() || !SortKey(Text, Key)) return VisualizedIPs.IndexOf(Text) >= 0;
+  return FSortKeys.count(Key) != 0;
+}
+
+void TMainForm::AddVisualized(const std::string& Text, const std::string& Key) {
   VisualizedIPs.Add(Text);
   if (!FPolling) return;
   if (PrintableAscii(Text))
     FVisualized.insert(Text);
   else
-    FOtherVisualized.Add(Text);
+    ++FOtherVisualized;
+  if (FKeys != TKeys::kMade) return;
+  std::string key = Key;
+  if (!key.empty() || SortKey(Text, key)) FSortKeys.insert(std::move(key));
+  else FKeys = TKeys::kFailed;
 }
 
 // ---- Address texts ----
@@ -166,9 +204,10 @@ void TMainForm::AddressToText(DWORD Address, std::string& Text) {
       PollState.DetailRowStarted = false;
     }
   }
-  if (!IsPrivateAddress(Text, value) && !VisualizedHolds(Text)) {
+  std::string key;
+  if (!IsPrivateAddress(Text, value) && !VisualizedHolds(Text, key)) {
     ++PollState.NewAddressCount;
-    if (VisualizedIPs.Count() <= MaxVisualizedIPs - 1) AddVisualized(Text);
+    if (VisualizedIPs.Count() <= MaxVisualizedIPs - 1) AddVisualized(Text, key);
   }
 }
 
@@ -211,13 +250,19 @@ void TMainForm::Refresh(bool ReadTables) {
     LocationLabels.Clear();
     DetailRows.Clear();
     FVisualized.clear();
-    FOtherVisualized.Clear();
+    FOtherVisualized = 0;
+    FSortKeys.clear();
+    FKeys = TKeys::kNone;
     AddVisualized(GlobeState.HomeIP);
     PollState.NewAddressCount = 0;
     WindowModes.GlobePending = true;
   }
   PollState.TableRowStarted = PollState.DetailRowStarted = false;
 
+  // A table due to be filled stays due until a poll fills it: without
+  // autorefresh its one fill must not be lost to an unread table.
+  const bool tableDue = PollState.TableOpen;
+  bool tableFilled = false;
   DWORD tcpRowCount = 0;
   if (ReadTables) {
     tcpRowCount = t.TcpRowCount();
@@ -227,7 +272,7 @@ void TMainForm::Refresh(bool ReadTables) {
 
     // The table is filled from whole readings: a UDP table that could not be
     // read keeps it as it was too, when its lines are shown.
-    bool fillTable = PollState.TableOpen && !tcpUnread;
+    bool fillTable = tableDue && !tcpUnread;
     if (fillTable) {
       t.UdpTableValid = true;
       ReadUDPTable();
@@ -292,6 +337,7 @@ void TMainForm::Refresh(bool ReadTables) {
         }
       }
       FillConnectionsTable(tableTcpLines);
+      tableFilled = true;
     }
 
     // The globe's part: every remote address worth plotting.
@@ -318,7 +364,9 @@ void TMainForm::Refresh(bool ReadTables) {
     if (udpRead) t.ReleaseUDPTable();
   }
 
-  if (!TableAutorefresh())
+  if (tableDue && !tableFilled)
+    PollState.TableOpen = true;
+  else if (!TableAutorefresh())
     PollState.TableOpen = false;
   else if (ConnectionsTableVisible())
     PollState.TableOpen = true;
@@ -351,12 +399,13 @@ void TMainForm::MergeIPList() {
   } catch (const EStreamError&) {
     return;   // locked or gone since the test: as if missing
   }
-  for (int i = 0; i < IPListLines.Count(); ++i) {
+  // Once the list is full no line is added: the rest are not looked at.
+  std::string key;
+  for (int i = 0; i < IPListLines.Count() && VisualizedIPs.Count() <= MaxVisualizedIPs - 1; ++i) {
     const std::string line = Trim(IPListLines[i]);
     if (line.empty()) continue;
     if (IsPrivateAddress(line, AddressValue(line))) continue;
-    if (VisualizedHolds(line)) continue;
-    if (VisualizedIPs.Count() <= MaxVisualizedIPs - 1) AddVisualized(line);
+    if (!VisualizedHolds(line, key)) AddVisualized(line, key);
   }
 }
 

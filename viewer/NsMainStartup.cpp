@@ -42,7 +42,8 @@ bool TryCodeToFloat(const std::string& Text, double& Value) {
 
 // One axis: the code in hundredths of a degree and its further digits,
 // which continue the hundredths (four digits are millionths of a degree).
-float AxisValue(const std::string& Code, const std::string& Further, const char* Axis) {
+// A value beyond Limit degrees either way places nothing on the globe.
+float AxisValue(const std::string& Code, const std::string& Further, const char* Axis, int Line, int Limit) {
   double code = 0;
   if (!TryCodeToFloat(Code, code))
     throw EConvertError(std::string("the ") + Axis + " line \"" + Code + "\" is no number");
@@ -56,7 +57,12 @@ float AxisValue(const std::string& Code, const std::string& Further, const char*
     fraction += (c - '0') * scale;
   }
   const double sign = Trim(Code)[0] == '-' ? -1 : 1;
-  return static_cast<float>(code / 100 + sign * fraction / 100);
+  const double degrees = code / 100 + sign * fraction / 100;
+  if (std::fabs(degrees) > Limit)
+    throw EConvertError("line " + IntToStr(Line) + ", the " + Axis + " \"" + Trim(Code) + "\", is " +
+                        Format("%.2f", degrees) + " degrees, outside -" + IntToStr(Limit) + " to " +
+                        IntToStr(Limit));
+  return static_cast<float>(degrees);
 }
 }  // namespace
 
@@ -77,8 +83,8 @@ THomeLocation ReadHomeLocation(const std::string& FileName) {
   h.IP = lines[0];
   h.Label = "\xBB" + lines[1];
   h.Coordinates = lines[3] + ";" + lines[2];
-  h.Longitude = AxisValue(lines[2], lines[4], "longitude");
-  h.Latitude = AxisValue(lines[3], lines[5], "latitude");
+  h.Longitude = AxisValue(lines[2], lines[4], "longitude", 3, 180);
+  h.Latitude = AxisValue(lines[3], lines[5], "latitude", 4, 90);
   return h;
 }
 
@@ -374,10 +380,20 @@ void TMainForm::TrayIcon1Click(TObject*) {
   }
 }
 
+// Whatever failed, no more snapshots are saved in this run: the message
+// says so when they were being saved.
 void TMainForm::AppException(TObject*, Exception& E) {
-  Settings.SaveImages = false;   // no more snapshots this run
+  const bool stopped = Settings.SaveImages;
+  Settings.SaveImages = false;
   PollState.SnapshotClock = 0;
-  ShowError(E);
+  if (!stopped) {
+    ShowError(E);
+    return;
+  }
+  std::string text = E.Message;
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  ShowError(Exception(text + "\n\nSnapshots are off for the rest of this run, unless the options turn them on "
+                             "again."));
 }
 
 void TMainForm::actExitExecute(TObject*) { Close(); }
@@ -397,9 +413,19 @@ void TMainForm::FormDestroy(TObject*) {
   };
   step([&] { WriteLogAtEnd(); });
   ViewResources.MenuFont.Reset();
-  step([&] {
-    if (FileExists(ProgramFolder() + HomeFile)) SaveTableOptions(ProgramFolder() + "ana.cfg");
-  });
+  if (FileExists(ProgramFolder() + HomeFile)) {
+    const std::string options = ProgramFolder() + "ana.cfg";
+    try {
+      SaveTableOptions(options);
+    } catch (const Exception& E) {
+      std::string why = E.Message;   // it names the file
+      if (!why.empty() && static_cast<unsigned char>(why.back()) > '.') why += '.';
+      TellUser("The table options cannot be saved. " + why +
+                   "\n\nThe choices of the Connections Table and the Analyzed file window made in this run are "
+                   "lost; the next start takes the ones saved before.",
+               MB_OK | MB_ICONWARNING);
+    }
+  }
   if (!WindowModes.FirstRun) LocationDatabase.Close();
   ViewResources.HudImages.clear();
   if (FWinsockStarted) {

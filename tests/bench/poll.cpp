@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BenchTiming.h"
 #include "FakeNetwork.h"
 #include "LocationFixture.h"
+#include "classlib/WinHandles.h"
 #include "viewer/NsMain.h"
 #include "viewer/NsMainGlobe.h"
 #include "viewer/NsMainLog.h"
@@ -35,6 +37,8 @@ protected:
 };
 
 const std::string LogName = "bench_poll.tcp.log";   // beside the benchmark
+const std::string ListName = "bench_poll.iplist";
+constexpr size_t ListBytes = 5 << 20;
 
 int Run(const std::string& Folder, DWORD Pid) {
   TBenchForm form(nullptr);
@@ -79,6 +83,33 @@ int Run(const std::string& Folder, DWORD Pid) {
   std::printf("one process snapshot: median %.2f ms (a poll takes one; it took one per row)\n",
               snap.Median);
   std::printf("row: poll of 1,000 rows, log on (median) | %.1f ms | <= 20 ms | -\n", logged.Median);
+
+  // The IP-list file is read at every poll: 5 MB of random bytes against
+  // a list of addresses of the same size.
+  std::string bytes(ListBytes, '\0');
+  std::mt19937 random(53);
+  for (char& c : bytes) c = static_cast<char>(random());
+  std::string valid;
+  for (uint32_t i = 0; valid.size() < ListBytes; ++i)
+    valid += "11." + std::to_string(i >> 16 & 255) + "." + std::to_string(i >> 8 & 255) + "." +
+             std::to_string(i & 255) + "\r\n";
+  valid.resize(ListBytes);
+  Settings.LogConnections = false;
+  Settings.IPList = ProgramFolder() + ListName;
+  auto listPoll = [&](const std::string& Content) {
+    TFileHandle f(CreateFileA(Settings.IPList.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD put = 0;
+    WriteFile(f.Get(), Content.data(), static_cast<DWORD>(Content.size()), &put, nullptr);
+    f.Reset();
+    return Measure(5, poll);
+  };
+  const TStats binary = listPoll(bytes), addresses = listPoll(valid);
+  Settings.IPList.clear();
+  std::printf("poll with a 5 MB IP list: binary median %.1f ms, addresses median %.1f ms (%d entries)\n",
+              binary.Median, addresses.Median, form.VisualizedIPs.Count());
+  std::printf("row: poll with a 5 MB binary IP list (median) | %.1f ms | <= list of addresses | %.2f\n",
+              binary.Median, binary.Median / addresses.Median);
+  std::printf("row: poll with a 5 MB IP list of addresses (median) | %.1f ms | - | -\n", addresses.Median);
   return 0;
 }
 }  // namespace
@@ -98,5 +129,6 @@ int main(int argc, char** argv) {
   const int result = Run(folder, pid);
   // The form wrote its open entries once more as it went.
   DeleteFileA((ProgramFolder() + LogName).c_str());
+  DeleteFileA((ProgramFolder() + ListName).c_str());
   return result;
 }

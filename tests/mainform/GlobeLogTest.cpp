@@ -242,6 +242,13 @@ TEST_F(Globe, AFailedLogWriteIsToldOnceAndItsEntriesAreWrittenOnceTheLogCanBe) {
   ASSERT_TRUE(RemoveDirectoryA(folder.c_str()));
   Poll(many);
   EXPECT_EQ(Form->Told.size(), 2u);
+  // at the end, with nowhere to write them, the user learns they are lost
+  Form->WriteLogAtEnd();
+  ASSERT_EQ(Form->Told.size(), 3u);
+  EXPECT_EQ(Form->Told[2], "The connection log " + LogState.LogPath +
+                               " cannot be written: Path not found.\n\n26 connection(s) not yet logged cannot be "
+                               "written anywhere and are lost.");
+  EXPECT_EQ(Form->LogEntries.Count(), 0);
 }
 
 }  // namespace

@@ -770,6 +770,9 @@ TEST_F(GlobeView, SnapshotsAreJpegsOfTheFrameNumberedOrUnderOneName) {
   EXPECT_FALSE(DirectoryExists(Dir + "\\missing"));
   ASSERT_EQ(Form->Errors.size(), 1u);
   EXPECT_NE(Form->Errors[0].find("missing"), std::string::npos) << Form->Errors[0];
+  EXPECT_NE(Form->Errors[0].find(".\n\nSnapshots are off for the rest of this run, unless the options turn them on again."),
+            std::string::npos)
+      << Form->Errors[0];
   EXPECT_FALSE(Settings.SaveImages);
   // and no later frame tries again
   Drawn();

@@ -199,7 +199,15 @@ TEST_F(StartUp, LoadsDatabaseAndSettingsStartsTimersAndWritesTheMainKeyAtTheEnd)
   }
   EXPECT_FALSE(Settings.SaveImages);
   EXPECT_EQ(PollState.SnapshotClock, 0);
-  EXPECT_EQ(Form->Errors, std::vector<std::string>{"bad number"});
+  // which its message says, once
+  try {
+    throw EConvertError("bad number");
+  } catch (...) {
+    Application->HandleException(Form);
+  }
+  EXPECT_EQ(Form->Errors, (std::vector<std::string>{"bad number.\n\nSnapshots are off for the rest of this run, "
+                                                    "unless the options turn them on again.",
+                                                    "bad number"}));
 
   // A connection logged, then the log cannot be written at the end: the
   // end tells the user, and behind its box no timer polls or moves the sun.
@@ -358,16 +366,20 @@ TEST_F(StartUp, FirstRunStartsTheWizardAndNeverWritesSettings) {
 }
 
 TEST_F(StartUp, UnusableHomeFileIsReportedLeftAloneAndHomeIsAtZero) {
+  std::string said;
   CreateDirectoryA((Dir + "\\data").c_str(), nullptr);
   WriteLocationFixture(Dir + "\\data", Ranges);
   for (const std::string& bad : {std::string("81.2.69.160\r\nGB, London\r\n"),
                                 std::string("81.2.69.160\r\nGB, London\r\nwest\r\n5150\r\n"),
-                                std::string("81.2.69.160\r\nGB, London\r\n-012\r\n5150\r\n12a4\r\n")}) {
+                                std::string("81.2.69.160\r\nGB, London\r\n-012\r\n5150\r\n12a4\r\n"),
+                                std::string("81.2.69.160\r\nGB, London\r\n-012\r\n9001\r\n"),
+                                std::string("81.2.69.160\r\nGB, London\r\n18000\r\n5150\r\n0001\r\n")}) {
     WriteTextFile("myloc.txt", bad);
     WindowModes.FirstMainShow = true;
     Create();
     Form->Show();
     ASSERT_EQ(Form->Told.size(), 1u) << bad;
+    said += Form->Told[0];
     EXPECT_NE(Form->Told[0].find("myloc.txt"), std::string::npos) << Form->Told[0];
     EXPECT_NE(Form->Told[0].find("vantrelwiz -h"), std::string::npos);
     EXPECT_EQ(GlobeState.HomeIP, HomeAddress);
@@ -377,6 +389,18 @@ TEST_F(StartUp, UnusableHomeFileIsReportedLeftAloneAndHomeIsAtZero) {
     Destroy();
     EXPECT_EQ(ReadTextFile("myloc.txt"), bad);
   }
+  // a coordinate off the globe names its line and value
+  EXPECT_NE(said.find("cannot be used: line 4, the latitude \"9001\", is 90.01 degrees, outside -90 to 90."),
+            std::string::npos) << said;
+  // the poles and the date line are on it
+  WriteTextFile("myloc.txt", "81.2.69.160\r\nGB, London\r\n-18000\r\n9000\r\n");
+  WindowModes.FirstMainShow = true;
+  Create();
+  Form->Show();
+  EXPECT_TRUE(Form->Told.empty());
+  EXPECT_EQ(GlobeState.HomeLongitude, -180);
+  EXPECT_EQ(GlobeState.HomeLatitude, 90);
+  Destroy();
 }
 
 }  // namespace

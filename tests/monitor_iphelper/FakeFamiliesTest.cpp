@@ -33,6 +33,8 @@ struct TFakeSystem {
   std::vector<DWORD> TcpTable;   // row count then rows, as 32-bit words
   std::vector<DWORD> UdpTable;
   DWORD Grow = 0;                // bytes the table grows after the size query
+  DWORD GrowEach = 0;            // bytes it grows again before every read
+  DWORD TcpReads = 0, UdpReads = 0;
   std::vector<TCall> ExtendedTcp, ExtendedUdp, PlainTcp, PlainUdp;
   std::vector<TOwnerPidCall> OwnerPidTcp, OwnerPidUdp;
   std::vector<void*> HeapTables;   // tables the owner-PID fakes allocated
@@ -45,6 +47,7 @@ DWORD SizeAnswer(const std::vector<DWORD>& Table, PVOID Buffer, PDWORD Size, boo
     need += Fake.Grow;
     Grown = true;
   }
+  if (Buffer) need += Fake.GrowEach * ++(&Table == &Fake.TcpTable ? Fake.TcpReads : Fake.UdpReads);
   if (need == 0) {
     *Size = 0;
     return ERROR_NO_DATA;
@@ -348,6 +351,16 @@ TEST_F(FakeIpHelper, TableThatGrowsBetweenSizeQueryAndReadIsReadAgainAtItsNewSiz
     EXPECT_EQ(Tables.UdpRowCount(), 1u);
     EXPECT_EQ(OwnerInfoMissing, family != eAll);
   }
+  // a table that grows a little before every read fits the room given
+  // beyond the size it reported
+  Fake = TFakeSystem{};
+  Present(eAll);
+  PidTables();
+  Fake.GrowEach = 4;
+  ReadBoth();
+  EXPECT_FALSE(Tables.TcpTableChanged);
+  EXPECT_EQ(Tables.TcpRowCount(), 2u);
+  EXPECT_EQ(Fake.TcpReads, 2u);
 }
 
 TEST_F(FakeIpHelper, RowCountIsLimitedToTheRowsTheBufferHolds) {

@@ -246,6 +246,17 @@ TEST_F(Lookup, LocationIndexPastTheCitiesOrWithoutCitiesFileAnswersEmpty) {
   Db.Load(dir);
   EXPECT_EQ(Locate("10.0.0.1"), "");
   EXPECT_EQ(Locate("10.0.2.1"), "JPTokyo;3568;13969");
+
+  // the highest line any record names, not the last record's
+  dir = Fresh();
+  o = {};
+  o.CityLines = 2;
+  WriteLocationFixture(dir, ThreeRanges, o);
+  const uint32_t backwards[9] = {0x0A000000, 0x0A0000FF, 3, 0x0A000200, 0x0A000209, 2, 0xC8010101, 0xC8010101, 1};
+  WriteTextFile(dir + "\\geoip.dat", std::string(reinterpret_cast<const char*>(backwards), sizeof backwards));
+  Db.Load(dir);
+  EXPECT_EQ(Db.Damage, std::vector<std::string>{dir + "\\cities.dat: ends at line 2; " + dir +
+                                                "\\geoip.dat points at lines up to 3"});
 }
 
 TEST_F(Lookup, MissingOrUnreadableFilesGiveAClearErrorAndNotFound) {

@@ -423,10 +423,10 @@ TEST_F(Options, ARefreshPeriodBelowASecondIsShownAsOneAndKeepsThePollRunningAfte
   Form->Timer->SetEnabled(true);
   const int ticks = PollState.PollTimerTicks;
   EXPECT_TRUE(PumpUntil([&] { return PollState.PollTimerTicks >= ticks + 2; }, 15000)) << "the poll stopped";
-  // rounded to the nearest second; past the offered range, its top (an
-  // untouched OK stores what is shown)
+  // whole seconds, the part of a second dropped; past the offered range,
+  // its top (an untouched OK stores what is shown)
   Form->Timer->OnTimer = nullptr;
-  for (const auto& [read, shown] : {std::pair<DWORD, int>{1600, 2}, {INT_MAX - 1, 3600}}) {
+  for (const auto& [read, shown] : {std::pair<DWORD, int>{2999, 2}, {INT_MAX - 1, 3600}}) {
     PutDword(SettingsKey::V11, "Interval", read);
     Form->LoadSettings();
     Open();

@@ -1,6 +1,8 @@
 // The poll over fake connection tables of each IP Helper family.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "FakeNetwork.h"
 #include "LocationFixture.h"
 #include "RefreshForm.h"
@@ -381,6 +383,25 @@ TEST_F(Refresh, IPListLinesAreComparedAsTheAddressListComparesThem) {
   ExpectNoDuplicates(Form->VisualizedIPs);
   EXPECT_EQ(Form->VisualizedIPs.IndexOf("\xC4rger.example"), PollState.LiveAddressCount);
   EXPECT_EQ(Form->VisualizedIPs.IndexOf("mixed.example"), Form->VisualizedIPs.Count() - 1);
+
+  // lines of random bytes, some of them twice in other case: each kept once
+  std::string bytes;
+  std::mt19937 random(53);
+  for (int i = 0; i < 400; ++i) {
+    std::string line;
+    for (int n = 0; n < 3 + i % 40; ++n) line += static_cast<char>(random() % 256);
+    std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+    bytes += line + "\r\n" + (i % 5 ? "" : UpperCase(line) + "\r\n");
+  }
+  WriteTextFile(Settings.IPList, bytes);
+  Form->Refresh(true);
+  ExpectNoDuplicates(Form->VisualizedIPs);
+  for (int i = 0; i < Form->IPListLines.Count(); ++i) {
+    const std::string line = Trim(Form->IPListLines[i]);
+    if (!line.empty() && !IsPrivateAddress(line, AddressValue(line))) {
+      EXPECT_GE(Form->VisualizedIPs.IndexOf(line), 0) << i;
+    }
+  }
 }
 
 // A window that adds to the address list while the poll builds it.
@@ -541,6 +562,22 @@ TEST_F(Refresh, ATcpTableThatGrowsWhileReadIsReadAgainOrLeavesThePollAsItWas) {
   PollAll();
   EXPECT_EQ(Form->GlobeUpdates, 11);
   EXPECT_EQ(Form->Fills, 10);
+  TableOptions("001");   // but not when its lines are not shown
+  PollAll();
+  EXPECT_EQ(Form->Fills, 11);
+  // Without autorefresh the table is filled once: a poll that cannot read
+  // a table leaves that fill to the next one.
+  GetExtendedUdpTable = fakenet::ExtendedUdp;
+  GetExtendedTcpTable = GrowingExtendedTable;
+  TableOptions("100");
+  PollState.TableOpen = true;
+  Form->Refresh(true);
+  EXPECT_EQ(Form->Fills, 11);
+  EXPECT_TRUE(PollState.TableOpen);
+  GetExtendedTcpTable = fakenet::ExtendedTcp;
+  Form->Refresh(true);
+  EXPECT_EQ(Form->Fills, 12);
+  EXPECT_FALSE(PollState.TableOpen);
   Form->WriteLogAtEnd();
   const std::string log = ReadTextFile(LogState.LogPath);
   for (int n = 7; n < 17; ++n)   // each poll's new connection

@@ -492,6 +492,13 @@ TEST_F(SettingsTest, StoredBoundsThatHideTheCaptionOrTheViewGiveWayToTheDefaultW
     EXPECT_EQ(got.right, 344) << r.left << "," << r.top << " " << r.right << "x" << r.bottom;
     EXPECT_EQ(got.bottom, 304);
   }
+  // exactly high enough for the caption and the smallest view (48 pixels)
+  // is kept; a pixel less is not
+  RECT least{0, 0, 48, 48};
+  AdjustWindowRectEx(&least, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  const int lowest = least.bottom - least.top;
+  EXPECT_EQ(load(100, 100, 500, lowest).bottom, lowest);
+  EXPECT_EQ(load(100, 100, 500, lowest - 1).bottom, 304);
   Form.reset();
   Forms_Finalize();
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <random>
 
 #include "GLTestWindow.h"
 #include "GuiTest.h"
@@ -75,6 +76,29 @@ protected:
   }
   void WriteHome() { WriteTextFile(Dir + "\\myloc.txt", HomeFileText); }
   std::string Program() const { return Dir + "\\vantrel.exe"; }
+  // A snapshot of every frame, under one name.
+  void SnapshotEveryFrame() {
+    ASSERT_TRUE(WriteDwordValue(SettingsKey::V138, "SaveImages", 1));
+    ASSERT_TRUE(WriteDwordValue(SettingsKey::V138, "Overwrite", 0));
+    ASSERT_TRUE(WriteDwordValue(SettingsKey::V138, "SIInterval", 0));
+  }
+  // Every frame rewrites the snapshot. The first frames come together as
+  // the window shows; after them a frame comes with each poll: two writes
+  // that each follow a pause are two polls.
+  int WaitForPolls(int Polls, DWORD TimeoutMs = 60000) {
+    int polls = 0, writes = 0;
+    DWORD lastSeen = GetTickCount();
+    TFileWatch frames(Dir + "\\images\\snapshot.jpg");
+    WaitFor(
+        [&] {
+          if (!frames.Changed()) return false;
+          if (writes++ > 0 && GetTickCount() - lastSeen > 700) ++polls;
+          lastSeen = GetTickCount();
+          return polls == Polls;
+        },
+        TimeoutMs);
+    return polls;
+  }
 };
 
 TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
@@ -82,10 +106,7 @@ TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
   ASSERT_TRUE(WriteDwordValue(SettingsKey::Root, "Width", 420));
   ASSERT_TRUE(WriteDwordValue(SettingsKey::Root, "Height", 310));
   ASSERT_TRUE(WriteStringValue(SettingsKey::V141, "ExtOpt", "111106XXX301"));   // connection logging on
-  // A snapshot of every frame, under one name.
-  ASSERT_TRUE(WriteDwordValue(SettingsKey::V138, "SaveImages", 1));
-  ASSERT_TRUE(WriteDwordValue(SettingsKey::V138, "Overwrite", 0));
-  ASSERT_TRUE(WriteDwordValue(SettingsKey::V138, "SIInterval", 0));
+  SnapshotEveryFrame();
   // A flat-lit globe: no night side, whatever the hour of the run.
   ASSERT_TRUE(WriteFloatValue(SettingsKey::Root, "Shadow", 3.0));
   // An earth texture of blue and grey stripes.
@@ -111,22 +132,7 @@ TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
   RECT r;
   GetWindowRect(main, &r);
   EXPECT_EQ(r.right - r.left, 420);
-  // Every frame rewrites the snapshot. The first frames come together as
-  // the window shows; after them a frame comes with each poll: two writes
-  // that each follow a pause are two polls.
-  const std::string snapshotFile = Dir + "\\images\\snapshot.jpg";
-  int polls = 0, writes = 0;
-  DWORD lastSeen = GetTickCount();
-  TFileWatch frames(snapshotFile);
-  WaitFor(
-      [&] {
-        if (!frames.Changed()) return false;
-        if (writes++ > 0 && GetTickCount() - lastSeen > 700) ++polls;
-        lastSeen = GetTickCount();
-        return polls == 2;
-      },
-      60000);
-  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(WaitForPolls(2), 2);
   EXPECT_FALSE(p.Ended(0));
   PostMessageA(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(p.Ended());
@@ -182,6 +188,114 @@ TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
   EXPECT_LT(corner[0] + corner[1] + corner[2], 30);   // black around the globe
 }
 
+// A log and table options that cannot be written at the end (read-only
+// files, the user no administrator) are each told once: the connections
+// not yet logged go beside the log under a new name.
+TEST_F(ProgramTest, AtTheEndALogAndTableOptionsThatCannotBeWrittenAreTold) {
+  WriteHome();
+  SnapshotEveryFrame();
+  ASSERT_TRUE(WriteStringValue(SettingsKey::V141, "ExtOpt", "111106XXX301"));   // connection logging on
+  const std::string log = Dir + "\\tcp.log", options = Dir + "\\ana.cfg";
+  WriteTextFile(log, "kept\r\n");
+  WriteTextFile(options, "0\r\n0\r\n0\r\n0\r\n0\r\n");
+  for (const std::string& f : {log, options}) ASSERT_TRUE(SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_READONLY));
+  struct TWritableAgain {
+    std::vector<std::string> Files;
+    ~TWritableAgain() {
+      for (const std::string& f : Files) SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  } again{{log, options}};
+  WSADATA wsa;
+  ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &wsa), 0);
+  const std::string own = "127." + IntToStr(20 + GetCurrentProcessId() % 200) + ".42.7";
+  TLoopbackConnection c;
+  c.ListenAddress = own.c_str();
+  ASSERT_TRUE(c.Open());
+
+  TProcess p(Program(), Dir);
+  HWND main = WindowOf(p.Id(), "TMainForm");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(WaitForPolls(2), 2);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  HWND box = WindowOf(p.Id(), "#32770");
+  ASSERT_NE(box, nullptr);
+  std::string text = TextOfChild(box, "Static");
+  const std::string beside = " connection(s) not yet logged are written beside it, to ";
+  const size_t at = text.find(beside);
+  ASSERT_EQ(text.find("The connection log " + log + " cannot be written: "), 0u) << text;
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string aside = text.substr(at + beside.size(), text.size() - at - beside.size() - 1);
+  EXPECT_EQ(aside.substr(0, log.size() + 1), log + ".");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  HWND next = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (next = WindowOf(p.Id(), "#32770", 0)) && next != box; }))
+      << "the table options are not told";
+  text = TextOfChild(next, "Static");
+  PostMessageA(next, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(text.find("The table options cannot be saved. "), 0u) << text;
+  EXPECT_NE(text.find(options), std::string::npos) << text;
+  ASSERT_TRUE(p.Ended());
+  WSACleanup();
+  const std::string written = ReadTextFile(aside);
+  EXPECT_EQ(written.substr(0, 12), "IP [country]");
+  EXPECT_NE(written.find("\r\n" + own + " [AU]"), std::string::npos) << written;
+  EXPECT_NE(written.find(" [Program terminated]\r\n"), std::string::npos) << written;
+  EXPECT_EQ(ReadTextFile(log), "kept\r\n");
+  EXPECT_EQ(ReadTextFile(options), "0\r\n0\r\n0\r\n0\r\n0\r\n");
+}
+
+// The IP-list file is read at every poll, its lines as they are: a file of
+// random bytes costs a poll no more than a list of addresses, and the
+// window answers its close at once.
+TEST_F(ProgramTest, AnIPListOfBinaryBytesLeavesThePollsQuickAndTheCloseAnswered) {
+  WriteHome();
+  SnapshotEveryFrame();
+  std::string bytes(5 << 20, '\0');
+  std::mt19937 random(53);
+  for (char& c : bytes) c = static_cast<char>(random());
+  WriteTextFile(Dir + "\\binary.lst", bytes);
+  ASSERT_TRUE(WriteStringValue(SettingsKey::V11, "IPList", Dir + "\\binary.lst"));
+  TProcess p(Program(), Dir);
+  HWND main = WindowOf(p.Id(), "TMainForm");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(WaitForPolls(2, 30000), 2) << "the polls do not end in a frame";
+  const DWORD asked = GetTickCount();
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(p.Ended(5000)) << "the close was not answered";
+  EXPECT_LT(GetTickCount() - asked, 5000u);
+  // the frame shows home, green, at its middle
+  const TCapture shot = JpegCapture(Dir + "\\images\\snapshot.jpg");
+  int home = 0;
+  for (int y = shot.Height / 2 - 4; y <= shot.Height / 2 + 4; ++y)
+    for (int x = shot.Width / 2 - 4; x <= shot.Width / 2 + 4; ++x) {
+      const uint32_t c = shot.At(x, y);   // 0x00RRGGBB
+      const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+      home += g > r + 80 && g > b + 80;
+    }
+  EXPECT_GT(home, 3);
+}
+
+// Home coordinates off the globe are told as a home file that cannot be
+// used, and home is put at 0, 0.
+TEST_F(ProgramTest, AHomeOffTheGlobeIsToldWithItsLineAndValue) {
+  WriteTextFile(Dir + "\\myloc.txt", "81.2.69.160\r\nGB, London\r\n99999\r\n99999\r\n0000\r\n0000\r\n");
+  TProcess p(Program(), Dir);
+  HWND box = WindowOf(p.Id(), "#32770");
+  ASSERT_NE(box, nullptr);
+  const std::string text = TextOfChild(box, "Static");
+  EXPECT_NE(text.find("myloc.txt cannot be used: line 3, the longitude \"99999\", is 999.99 degrees, outside -180 "
+                      "to 180.\n\nHome is placed at 0, 0 for now. Run \"vantrelwiz -h\" to set it again."),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(WaitFor([&] { return CaptureClient(box).Count(0x000000) > 0; })) << "the box shows no text";
+  SaveBmp(CaptureClient(box), "home-off-the-globe.bmp");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  HWND main = WindowOf(p.Id(), "TMainForm");
+  ASSERT_NE(main, nullptr);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(p.Ended());
+}
+
 TEST_F(ProgramTest, AWindowStoredOffEveryScreenComesBackOnTheScreen) {
   WriteHome();
   for (const char* name : {"Left", "Top"}) ASSERT_TRUE(WriteDwordValue(SettingsKey::Root, name, 100000));
@@ -195,6 +309,14 @@ TEST_F(ProgramTest, AWindowStoredOffEveryScreenComesBackOnTheScreen) {
   EXPECT_TRUE(IntersectRect(&common, &r, &screen) && EqualRect(&common, &r)) << r.left << "," << r.top;
   EXPECT_EQ(r.right - r.left, 344);
   EXPECT_EQ(r.bottom - r.top, 304);
+  // where the system puts a new window, not the form's own place
+  HWND fresh = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 344, 304,
+                               nullptr, nullptr, nullptr, nullptr);
+  RECT system{};
+  GetWindowRect(fresh, &system);
+  DestroyWindow(fresh);
+  EXPECT_EQ(r.left, system.left);
+  EXPECT_EQ(r.top, system.top);
   // its caption is drawn on the screen
   const RECT caption{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYCAPTION)};
   EXPECT_TRUE(WaitFor([&] {
