@@ -326,6 +326,25 @@ TEST_F(ProgramTest, AnInstallationIsNeverLoadedHalfWayAndACrashCutShortIsFinishe
   for (const auto& [name, bytes] : mine) EXPECT_EQ(ReadTextFile(Dir + "\\" + name), bytes) << name;
   PostMessageA(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(p.Ended(20000));
+
+  // A record of files moving whose unpacked folder is gone (the user
+  // deleted it) while data\ is whole: the start moves nothing and the
+  // database in data\ is the one in use.
+  std::string record = "Vantrel database installation\r\nphase=moving\r\nstaging=data.new2\r\nbackup=data.old2\r\n";
+  for (const char* f : DatabaseFiles)
+    record += std::string("move=data\\") + f + ">data.old2\\" + f + "\r\n";
+  for (const char* f : DatabaseFiles)
+    record += std::string("move=data.new2\\") + f + ">data\\" + f + "\r\n";
+  WriteTextFile(Dir + "\\data.journal", record + "end\r\n");
+  const auto installed = ReadTree(Dir + "\\data");
+  TProcess again(Program(), Dir);
+  main = WindowOf(again.Id(), "TMainForm", 20000);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(HeldOpen(Dir + "\\data\\geoip.dat"));
+  EXPECT_EQ(ReadTree(Dir + "\\data"), installed);
+  for (const char* f : {"data.old2", "data.journal"}) EXPECT_FALSE(FileExists(Dir + "\\" + f) || DirectoryExists(Dir + "\\" + f)) << f;
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(again.Ended(20000));
 }
 
 }  // namespace
