@@ -601,6 +601,13 @@ TInstallResult InstallDatabase(std::string& Error) {
   return TInstallResult::irFailed;
 }
 
+std::string UnpackedDatabase() {
+  TJournal j;
+  if (ReadJournal(j) == TRecord::rRead && j.Phase == "unpacking" && Ours(j, j.Staging) && WholeDatabase(j.Staging))
+    return j.Staging;
+  return std::string();
+}
+
 void AbandonInstall() {
   TJournal j;
   if (ReadJournal(j) == TRecord::rRead && j.Phase == "unpacking") Discard(j);

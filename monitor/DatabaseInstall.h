@@ -107,6 +107,11 @@ std::string BeginInstall(std::string& Error);
 // must be whole. irInUse leaves it for another try or for AbandonInstall.
 TInstallResult InstallDatabase(std::string& Error);
 
+// The folder of an installation begun and unpacked whole, whose files have
+// not begun to move (an install another program stopped): empty when there
+// is none.
+std::string UnpackedDatabase();
+
 // Gives up an installation whose files have not begun to move: its folders
 // and record go. An installation with files moving is left to recovery.
 void AbandonInstall();

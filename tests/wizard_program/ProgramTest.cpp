@@ -232,8 +232,8 @@ TEST_F(ProgramTest, UpdateInformationNotToBeUsedOrNotNewerOffersOnlyFinish) {
 
 // The main program keeps data\geoip.dat open while it runs (here its own
 // loader, in this process): the update says so and offers to retry, keeps
-// the old database and the volumes, and installs them, without downloading
-// again, once the main program has ended.
+// the old database and the unpacked new one, and installs it, without
+// downloading again, once the main program has ended.
 TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   InstallOld("100");
   KeepMine();
@@ -257,7 +257,9 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   Screenshot("update-in-use.bmp");
   EXPECT_EQ(ReadTextFile(Dir + "\\data\\geoip.dat"), std::string(1200, 'g'));
   EXPECT_EQ(ReadTextFile(Dir + "\\data\\r.dat"), "100\r\n");
-  for (int i = 1; i <= 9; ++i) EXPECT_TRUE(FileExists(Dir + Format("\\geoip.part%02d.rar", i))) << i;
+  // The volumes went with the unpack; what they held is kept, unpacked.
+  for (int i = 1; i <= 9; ++i) EXPECT_FALSE(FileExists(Dir + Format("\\geoip.part%02d.rar", i))) << i;
+  EXPECT_TRUE(WholeDatabase(Dir + "\\data.new2"));
 
   running.Close();   // Vantrel ends
   const size_t requests = Server.Requests().size();
