@@ -244,9 +244,31 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   running.Load(Dir + "\\data");
   ASSERT_EQ(running.RecordCount(), 100);
 
+  // Another installation (here this process's) holds the lock from before
+  // the start until after the download: the wizard neither recovers nor
+  // gives up that installation, and keeps the volumes it could not unpack.
+  auto other = std::make_unique<TInstallLock>();
+  ASSERT_TRUE(other->Owned());
+  char home[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, home);
+  SetCurrentDirectoryA(Dir.c_str());
+  std::string error;
+  const std::string othersFolder = BeginInstall(error);
+  SetCurrentDirectoryA(home);
+  ASSERT_EQ(othersFolder, "data.new2") << error;
   Start("-u", " Vantrel database updater");
   Click("&Next >");
   Click("Start ");
+  ASSERT_NE(WaitForText(Pid(), "The database was not changed: another program is installing or opening the database. "
+                               "The downloaded parts are kept: hit 'Resume' to install them.", 60000),
+            nullptr);
+  EXPECT_TRUE(DirectoryExists(Dir + "\\data.new2") && FileExists(Dir + "\\data.journal"));
+  for (int i = 1; i <= 9; ++i) EXPECT_TRUE(FileExists(Dir + Format("\\geoip.part%02d.rar", i))) << i;
+  SetCurrentDirectoryA(Dir.c_str());
+  AbandonInstall();
+  SetCurrentDirectoryA(home);
+  other.reset();
+  Click("Resume");
   const std::string inUse =
       "Vantrel is running and keeps the database open, so it cannot be replaced now. Exit Vantrel, then hit 'Retry'.";
   Answer(inUse, "&Retry", 60000);   // still running: asked again
