@@ -14,6 +14,7 @@
 
 #include "TestPaths.h"
 #include "classlib/SysUtils.h"
+#include "classlib/WinHandles.h"
 #include "monitor/DatabaseInstall.h"
 #include "wizard/Unit1.h"
 
@@ -260,6 +261,15 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
       EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
       EXPECT_FALSE(DirectoryExists("data.old2") || FileExists(JournalFile)) << id;
     }
+    // Installed files gone from data\ before they moved aside: nothing of
+    // them to keep, and the new database goes in.
+    TInFolder lost("lost");
+    Lay(With(Mine, {{"data\\geoip.dat", "old-g"}, {"data.new2\\geoip.dat", "new-g"},
+                    {"data.new2\\cities.dat", "new-c"}, {"data.new2\\r.dat", "new-r"}}));
+    Mark("data.new2", "c3");
+    Record("moving", "data.new2", "data.old2", moves, "c3");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTree("."), With(Mine, NewDb));
   }
   // An undo of an earlier version's record, found as a draft alone: the
   // folders it names are left, emptied of the database.
@@ -524,9 +534,12 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
   EXPECT_EQ(stranded, 0);
 }
 
+DWORD WINAPI TakeAndEnd(LPVOID Mutex) { return WaitForSingleObject(static_cast<HANDLE>(Mutex), 0); }
+
 // A database file held open as the main program holds it (shared for
 // reading and writing) stops an installation before any file is touched,
-// and the unpacked files stay for a retry.
+// and the unpacked files stay for a retry. A move another program refuses
+// is taken back; the install lock is free once its holder is gone.
 TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
   TInFolder in("inuse");
   Lay(OldDb);
@@ -565,6 +578,15 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
   EXPECT_TRUE(RecoverDatabase());
   Writable(".");
   EXPECT_EQ(ReadTree("."), With(NewDb, copy));
+
+  // A holder that ended without giving the lock back (a crash): the lock
+  // is taken at once.
+  THandle crashed(CreateMutexA(nullptr, FALSE, "Global\\VantrelDatabaseInstall"));
+  THandle holder(CreateThread(nullptr, 0, TakeAndEnd, crashed.Get(), 0, nullptr));
+  ASSERT_EQ(WaitForSingleObject(holder.Get(), 10000), WAIT_OBJECT_0);
+  DWORD took = 0;
+  ASSERT_TRUE(GetExitCodeThread(holder.Get(), &took) && took == WAIT_OBJECT_0);
+  EXPECT_TRUE(TInstallLock(0).Owned());
 }
 
 // An earlier installation that cannot be finished is reported with its own
