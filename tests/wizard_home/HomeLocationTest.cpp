@@ -261,6 +261,21 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
       EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
       EXPECT_FALSE(DirectoryExists("data.old2") || FileExists(JournalFile)) << id;
     }
+    // A backup that cannot go yet (a file of it held open): the unpacked
+    // folder, gone, is struck from the record at once.
+    TInFolder held("held");
+    Lay(With(NewDb, {{"data.old2\\geoip.dat", "old-g"}, {"data.new2\\readme.txt", "archive's own"}}));
+    Mark("data.new2", "d4");
+    Mark("data.old2", "d4");
+    Record("finishing", "data.new2", "data.old2", {}, "d4");
+    {
+      TFileHandle open(CreateFileA("data.old2\\geoip.dat", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      EXPECT_FALSE(RecoverDatabase());
+    }
+    EXPECT_FALSE(DirectoryExists("data.new2"));
+    EXPECT_EQ(ReadTextFile(JournalFile).find("data.new2"), std::string::npos) << ReadTextFile(JournalFile);
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTree("."), NewDb);
     // Installed files gone from data\ before they moved aside: nothing of
     // them to keep, and the new database goes in.
     TInFolder lost("lost");
