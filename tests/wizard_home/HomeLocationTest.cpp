@@ -285,6 +285,14 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
     Record("moving", "data.new2", "data.old2", moves, "c3");
     EXPECT_TRUE(RecoverDatabase());
     EXPECT_EQ(ReadTree("."), With(Mine, NewDb));
+    // Every new file in data\ and the record not yet moved on (a full disk
+    // refuses it): data\ is settled, and a program opens it.
+    TInFolder full("full");
+    Lay(With(NewDb, {{"data.old2\\geoip.dat", "old-g"}, {"data.old2\\cities.dat", "old-c"},
+                     {"data.old2\\r.dat", "old-r"}}));
+    Mark("data.old2", "e5");
+    Record("moving", "data.new2", "data.old2", moves, "e5");
+    EXPECT_TRUE(DatabaseSettled());
   }
   // An undo of an earlier version's record, found as a draft alone: the
   // folders it names are left, emptied of the database.
