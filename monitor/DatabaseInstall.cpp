@@ -1,5 +1,6 @@
 #include "monitor/DatabaseInstall.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "classlib/SysUtils.h"
@@ -13,6 +14,8 @@ const char* const JournalFile = "data.journal";
 namespace {
 
 const char* const JournalDraft = "data.journal.new";   // the record being written
+const char* const JournalSetAside = "data.journal.bad";   // a record that cannot be followed
+const char* const MarkFile = "vantrel.install";   // in each folder of an installation: its id
 const char* const JournalTitle = "Vantrel database installation";
 const char* const StagingName = "data.new";
 const char* const BackupName = "data.old";
@@ -156,16 +159,19 @@ struct TMove {
   std::string From, To;
 };
 struct TJournal {
+  std::string Id;        // the mark of this installation's folders; empty in a record of an earlier version
   std::string Phase;     // unpacking, moving, undoing, finishing
-  std::string Staging;   // the folder the archive is unpacked into
-  std::string Backup;    // the folder the replaced files go to; empty before moving
+  std::string Staging;   // the folder the archive is unpacked into; empty once it is gone
+  std::string Backup;    // the folder the replaced files go to; empty before moving and once it is gone
   std::vector<TMove> Moves;
 };
 
-// A folder the installation made: beside data\, named "data." and more.
+// A folder the installation made: beside data\, named "data." and more. The
+// system drops a trailing blank or dot ("data. " would be data\ itself).
 bool OwnFolderName(const std::string& Name) {
   return Name.size() > 5 && Name.compare(0, 5, "data.") == 0 && Name.find_first_of("\\/:*?\"<>|") == std::string::npos &&
-         Name != JournalFile && Name != JournalDraft && Name.find("..") == std::string::npos;
+         Name != JournalFile && Name != JournalDraft && Name.find("..") == std::string::npos && Name.back() != '.' &&
+         Name.back() != ' ';
 }
 
 bool InFolder(const std::string& Path, const std::string& Folder) {
@@ -178,17 +184,18 @@ bool DatabaseFile(const std::string& Path, const std::string& Folder) {
   return false;
 }
 
+std::string FileName(const std::string& Path) { return Path.substr(Path.find('\\') + 1); }
+
 // Only moves of a database file into data\ from the unpacked folder, or out
 // of data\ into the backup folder, the same file name on both sides.
 bool MoveAllowed(const TJournal& J, const TMove& M) {
-  const auto name = [](const std::string& Path) { return Path.substr(Path.find('\\') + 1); };
-  if (name(M.From) != name(M.To)) return false;
-  return (DatabaseFile(M.From, J.Staging) && DatabaseFile(M.To, DataFolder)) ||
+  if (FileName(M.From) != FileName(M.To)) return false;
+  return (!J.Staging.empty() && DatabaseFile(M.From, J.Staging) && DatabaseFile(M.To, DataFolder)) ||
          (!J.Backup.empty() && DatabaseFile(M.From, DataFolder) && DatabaseFile(M.To, J.Backup));
 }
 
 std::string JournalText(const TJournal& J) {
-  std::string t = std::string(JournalTitle) + "\r\nphase=" + J.Phase + "\r\nstaging=" + J.Staging + "\r\n";
+  std::string t = std::string(JournalTitle) + "\r\nid=" + J.Id + "\r\nphase=" + J.Phase + "\r\nstaging=" + J.Staging + "\r\n";
   if (!J.Backup.empty()) t += "backup=" + J.Backup + "\r\n";
   for (const TMove& m : J.Moves) t += "move=" + m.From + ">" + m.To + "\r\n";
   return t + "end\r\n";
@@ -196,20 +203,20 @@ std::string JournalText(const TJournal& J) {
 
 enum class TRecord { rNone, rRead, rBad };
 
-TRecord ReadJournal(TJournal& J) {
+TRecord ReadJournal(TJournal& J, const char* Name = JournalFile) {
   J = TJournal();
-  const DWORD a = Attributes(JournalFile);
+  const DWORD a = Attributes(Name);
   if (a == INVALID_FILE_ATTRIBUTES) return TRecord::rNone;
-  const auto bad = [](const std::string& Why) {
-    Failed(std::string(JournalFile) + " is not a record of an installation (" + Why + ")", ERROR_INVALID_DATA);
+  const auto bad = [Name](const std::string& Why) {
+    Failed(std::string(Name) + " is not a record of an installation (" + Why + ")", ERROR_INVALID_DATA);
     return TRecord::rBad;
   };
   if (a & FILE_ATTRIBUTE_DIRECTORY) return bad("it is a folder");
   std::string text;
   {
-    TFileHandle h(CreateFileA(JournalFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    TFileHandle h(CreateFileA(Name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!h) {
-      Failed(std::string(JournalFile) + " cannot be read");
+      Failed(std::string(Name) + " cannot be read");
       return TRecord::rBad;
     }
     char buffer[4096];
@@ -226,20 +233,25 @@ TRecord ReadJournal(TJournal& J) {
     at = end + 2;
   }
   if (lines.size() < 4 || lines.front() != JournalTitle || lines.back() != "end") return bad("not whole");
+  bool staging = false;
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
     const std::string& l = lines[i];
     const size_t eq = l.find('=');
     const std::string key = l.substr(0, eq), value = eq == std::string::npos ? "" : l.substr(eq + 1);
-    if (key == "phase" && J.Phase.empty()) J.Phase = value;
-    else if (key == "staging" && J.Staging.empty()) J.Staging = value;
+    if (key == "id" && J.Id.empty() && i == 1) J.Id = value;
+    else if (key == "phase" && J.Phase.empty()) J.Phase = value;
+    else if (key == "staging" && !staging) J.Staging = value, staging = true;
     else if (key == "backup" && J.Backup.empty()) J.Backup = value;
     else if (key == "move" && value.find('>') != std::string::npos)
       J.Moves.push_back({value.substr(0, value.find('>')), value.substr(value.find('>') + 1)});
     else return bad("line \"" + l + "\"");
   }
-  if (J.Phase != "unpacking" && J.Phase != "moving" && J.Phase != "undoing" && J.Phase != "finishing")
-    return bad("phase \"" + J.Phase + "\"");
-  if (!OwnFolderName(J.Staging) || (!J.Backup.empty() && (!OwnFolderName(J.Backup) || J.Backup == J.Staging)))
+  const bool moving = J.Phase == "moving" || J.Phase == "undoing";
+  if (!moving && J.Phase != "unpacking" && J.Phase != "finishing") return bad("phase \"" + J.Phase + "\"");
+  // A folder struck from the record leaves its name empty; files move only
+  // between folders it names.
+  if ((J.Staging.empty() ? moving || !staging : !OwnFolderName(J.Staging)) ||
+      (!J.Backup.empty() && (!OwnFolderName(J.Backup) || J.Backup == J.Staging)))
     return bad("folder names");
   for (const TMove& m : J.Moves)
     if (!MoveAllowed(J, m)) return bad("move of " + m.From);
@@ -263,78 +275,230 @@ std::string FreeName(const std::string& Base) {
   return std::string();
 }
 
-// A move is done when its file has left the unpacked folder or arrived in
-// the backup folder: those hold nothing the installation did not put there.
-bool Done(const TJournal& J, const TMove& M) { return InFolder(M.From, J.Staging) ? !Exists(M.From) : Exists(M.To); }
+// Different for every installation, on every machine.
+std::string NewId() {
+  static unsigned serial = 0;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  FILETIME t{};
+  GetSystemTimeAsFileTime(&t);
+  char id[64];
+  std::snprintf(id, sizeof id, "%08lx%08lx%08lx%08lx%04x", static_cast<unsigned long>(t.dwHighDateTime),
+                static_cast<unsigned long>(t.dwLowDateTime), static_cast<unsigned long>(now.LowPart),
+                static_cast<unsigned long>(GetCurrentProcessId()), ++serial & 0xFFFF);
+  return id;
+}
 
-// The folders the moves go between are the installation's own, not links
-// the user put in their place.
-bool OwnFolders(const TJournal& J) {
-  for (const std::string& d : {J.Staging, J.Backup})
-    if (IsLink(d)) return Failed(d + " is a link, not a folder of the installation", ERROR_INVALID_DATA);
+// A folder is the installation's while it carries the record's mark: a
+// folder of that name that the user made, or put back, is never touched.
+bool Ours(const TJournal& J, const std::string& Folder) {
+  if (J.Id.empty() || Folder.empty() || IsLink(Folder) || !DirectoryExists(Folder)) return false;
+  TFileHandle h(CreateFileA(In(Folder, MarkFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  char mark[80];
+  DWORD got = 0;
+  return h && ReadFile(h.Get(), mark, sizeof mark, &got, nullptr) && std::string(mark, got) == J.Id;
+}
+
+// The folders a record of an earlier version names carry no mark: their
+// database files are moved as it says, but the folders are never removed.
+bool Usable(const TJournal& J, const std::string& Folder) {
+  return Ours(J, Folder) || (J.Id.empty() && !Folder.empty() && DirectoryExists(Folder) && !IsLink(Folder));
+}
+
+// A folder of that name holding nothing: made, and the mark not yet written.
+bool EmptyFolder(const std::string& Folder) {
+  return !Folder.empty() && !IsLink(Folder) && DirectoryExists(Folder) && Entries(Folder).empty();
+}
+
+// Made new, never one that is there already, and marked. An empty one left
+// where a stop came before its mark is removed first.
+bool MakeOwnFolder(const TJournal& J, const std::string& Folder) {
+  if (EmptyFolder(Folder) && !Files->RemoveEmptyFolder(Folder)) return Failed(Folder + " cannot be deleted");
+  if (!Files->MakeFolder(Folder)) return Failed(Folder + " cannot be made");
+  return Files->Write(In(Folder, MarkFile), J.Id) || Failed(In(Folder, MarkFile) + " cannot be written");
+}
+
+// A folder of the record's that is gone is made again; where the user has a
+// folder of that name now, under a free name, which the record says first.
+bool MakeAgain(TJournal& J, std::string& Folder, const std::string& Base) {
+  if (Exists(Folder) && !EmptyFolder(Folder)) {
+    const std::string fresh = FreeName(Base);
+    if (fresh.empty()) return Failed("every name from " + Base + " to " + Base + "99 is taken", ERROR_ALREADY_EXISTS);
+    for (TMove& m : J.Moves)
+      for (std::string* p : {&m.From, &m.To})
+        if (InFolder(*p, Folder)) *p = In(fresh, FileName(*p));
+    Folder = fresh;
+    if (!SaveJournal(J)) return false;
+  }
+  return MakeOwnFolder(J, Folder);
+}
+
+// The move that takes the installed file of this name aside, if any.
+const TMove* BackupMove(const TJournal& J, const std::string& Name) {
+  for (const TMove& m : J.Moves)
+    if (InFolder(m.From, DataFolder) && FileName(m.From) == Name) return &m;
+  return nullptr;
+}
+
+// The installed file is in the backup folder.
+bool Aside(const TJournal& J, const TMove& B) { return Usable(J, J.Backup) && Exists(B.To); }
+
+// The new file is in data\: it has left the unpacked folder, and data\ holds
+// it, not the installed one, which is aside (or never was).
+bool InPlace(const TJournal& J, const TMove& I) {
+  if ((Usable(J, J.Staging) && Exists(I.From)) || !Exists(I.To)) return false;
+  const TMove* b = BackupMove(J, FileName(I.From));
+  return !b || Aside(J, *b);
+}
+
+bool IsInstall(const TJournal& J, const TMove& M) { return !J.Staging.empty() && InFolder(M.From, J.Staging); }
+
+// Every new file is in data\ or in the unpacked folder: going on ends with
+// the new database whole.
+bool CanGoOn(const TJournal& J) {
+  for (const TMove& m : J.Moves)
+    if (IsInstall(J, m) && !InPlace(J, m) && !(Usable(J, J.Staging) && Exists(m.From))) return false;
   return true;
 }
 
-// The moves, in order, from where they stand; data\ then holds the new
-// database whole.
-bool Forward(const TJournal& J) {
-  if (!OwnFolders(J) || !MakeFolder(DataFolder) || !MakeFolder(J.Backup)) return false;
-  for (const TMove& m : J.Moves) {
-    if (Done(J, m)) continue;
-    if (!InFolder(m.From, J.Staging) && !Exists(m.From)) continue;   // nothing installed there to keep
-    if (!Move(m.From, m.To)) return false;
-  }
+// Every new file is in data\.
+bool AllInPlace(const TJournal& J) {
+  for (const TMove& m : J.Moves)
+    if (IsInstall(J, m) && !InPlace(J, m)) return false;
+  return true;
+}
+
+bool MissingFromData() {
   for (const char* f : DatabaseFiles)
     if (!Exists(In(DataFolder, f))) return Failed(In(DataFolder, f) + " is missing", ERROR_FILE_NOT_FOUND);
   return true;
 }
 
+// The moves, in order, from where they stand; data\ then holds the new
+// database whole.
+bool Forward(TJournal& J) {
+  if (!CanGoOn(J)) return Failed(J.Staging + " lacks a file of the new database", ERROR_FILE_NOT_FOUND);
+  if (!MakeFolder(DataFolder)) return false;
+  for (const TMove& m : J.Moves) {
+    if (IsInstall(J, m)) {
+      if (!InPlace(J, m) && !Move(m.From, m.To)) return false;
+      continue;
+    }
+    const TMove* i = nullptr;
+    for (const TMove& n : J.Moves)
+      if (IsInstall(J, n) && FileName(n.From) == FileName(m.From)) i = &n;
+    if (Aside(J, m) || (i && InPlace(J, *i))) continue;
+    if (!Exists(m.From)) continue;   // nothing installed there to keep
+    if (!Usable(J, J.Backup) && !MakeAgain(J, J.Backup, BackupName)) return false;
+    if (!Move(m.From, m.To)) return false;
+  }
+  return MissingFromData();
+}
+
 // The moves taken back, last first: each new file returns to the unpacked
-// folder before its backup takes its place again.
-bool Back(const TJournal& J) {
-  if (!OwnFolders(J)) return false;
+// folder (made again if it is gone) before its backup takes its place again.
+bool Back(TJournal& J) {
   for (auto m = J.Moves.rbegin(); m != J.Moves.rend(); ++m) {
-    if (!Done(J, *m)) continue;
-    if (InFolder(m->From, J.Staging)) {
-      if (Exists(m->To) && !Move(m->To, m->From)) return false;
-    } else if (!Move(m->To, m->From, true)) {
+    if (IsInstall(J, *m)) {
+      if (!InPlace(J, *m)) continue;
+      if (!Usable(J, J.Staging) && !MakeAgain(J, J.Staging, StagingName)) return false;
+      if (!Move(m->To, m->From)) return false;
+    } else if (Aside(J, *m) && !Move(m->To, m->From, true)) {
       return false;
     }
   }
   return true;
 }
 
-// The unpacked folder, the backup folder and the record go.
-bool Discard(const TJournal& J) { return Remove(J.Staging) && (J.Backup.empty() || Remove(J.Backup)) && DeleteJournal(); }
+// A folder of the installation goes with everything in it. One of that name
+// without the mark goes only when empty: it was made and the mark not yet
+// written.
+bool Drop(const TJournal& J, const std::string& Folder) {
+  if (Ours(J, Folder)) {
+    // The mark goes last: a folder cut short keeps it while it holds more.
+    for (const std::string& e : Entries(Folder))
+      if (e != MarkFile && !Remove(In(Folder, e))) return false;
+    return Remove(Folder);
+  }
+  if (!J.Id.empty() && EmptyFolder(Folder) && !Files->RemoveEmptyFolder(Folder))
+    return Failed(Folder + " cannot be deleted");
+  return true;
+}
+
+// The unpacked folder, the backup folder and the record go; a folder gone
+// is struck from the record at once.
+bool Discard(TJournal J) {
+  const bool staging = Drop(J, J.Staging), backup = Drop(J, J.Backup);
+  if (staging && backup) return DeleteJournal();
+  const std::string why = Cause;
+  const DWORD code = CauseCode;
+  if (staging) J.Staging.clear();
+  if (backup) J.Backup.clear();
+  J.Moves.clear();
+  SaveJournal(J);
+  Cause = why;
+  CauseCode = code;
+  return false;
+}
 
 // The new database is in place: the backups go with their folder.
 bool Finish(TJournal J) {
   if (J.Phase != "finishing") {
     J.Phase = "finishing";
+    J.Moves.clear();
     if (!SaveJournal(J)) return false;
   }
   return Discard(J);
 }
 
-// The moves are all taken back: from here on nothing is moved again.
+// The moves are all taken back: the backup folder goes, struck from the
+// record with the moves, and from here on nothing is moved again.
 bool Undone(TJournal J) {
+  if (!Drop(J, J.Backup)) return false;
   J.Phase = "unpacking";
+  J.Backup.clear();
   J.Moves.clear();
   return SaveJournal(J);
 }
 
-bool Recover(const TJournal& J) {
-  if (J.Phase == "unpacking") return Discard(J);
-  if (J.Phase == "moving") return Forward(J) && Finish(J);
-  if (J.Phase == "undoing") return Back(J) && Undone(J) && Discard(J);
-  return Finish(J);
+bool Undo(TJournal& J) {
+  if (J.Phase != "undoing") {
+    TJournal undoing = J;
+    undoing.Phase = "undoing";
+    if (!SaveJournal(undoing)) return false;
+    J.Phase = undoing.Phase;
+  }
+  return Back(J) && Undone(J);
+}
+
+bool Recover(TJournal J) {
+  if (J.Phase == "unpacking" || J.Phase == "finishing") return Discard(J);
+  // Forward only when it can end whole; else back, to the installed database.
+  if (J.Phase == "moving" && CanGoOn(J)) return Forward(J) && Finish(J);
+  if (!Undo(J)) return false;
+  TJournal after = J;
+  after.Phase = "unpacking";
+  after.Backup.clear();
+  after.Moves.clear();
+  return Discard(after);
 }
 
 }  // namespace
 
 void SetInstallFiles(TInstallFiles* F) { Files = F ? F : &SystemFiles; }
 
-TInstallLock::TInstallLock(DWORD WaitMs) : FMutex(CreateMutexA(nullptr, FALSE, "VantrelDatabaseInstall")) {
+THandle MachineMutex(const char* Name, bool Owned) {
+  // One for every session on the machine, open to every user of it.
+  SECURITY_DESCRIPTOR sd;
+  InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE);
+  SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
+  char name[MAX_PATH];
+  std::snprintf(name, sizeof name, "Global\\%s", Name);
+  return THandle(CreateMutexA(&sa, Owned, name));
+}
+
+TInstallLock::TInstallLock(DWORD WaitMs) : FMutex(MachineMutex("VantrelDatabaseInstall", false)) {
   if (FMutex) {
     const DWORD w = WaitForSingleObject(FMutex.Get(), WaitMs);
     FOwned = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
@@ -369,6 +533,7 @@ std::string BeginInstall(std::string& Error) {
     return std::string();
   }
   TJournal j;
+  j.Id = NewId();
   j.Phase = "unpacking";
   j.Staging = FreeName(StagingName);
   if (j.Staging.empty()) {
@@ -377,9 +542,9 @@ std::string BeginInstall(std::string& Error) {
   }
   // The folder is made after the record that names it, and made new: one
   // that appeared meanwhile is not ours, and only the record goes.
-  if (!SaveJournal(j) || !(Files->MakeFolder(j.Staging) || Failed(j.Staging + " cannot be made"))) {
+  if (!SaveJournal(j) || !MakeOwnFolder(j, j.Staging)) {
     Error = "the new database cannot be unpacked: " + Cause;
-    DeleteJournal();
+    Discard(j);
     return std::string();
   }
   return j.Staging;
@@ -389,7 +554,7 @@ TInstallResult InstallDatabase(std::string& Error) {
   const std::string failed = "the new database cannot be installed: ";
   TJournal j;
   const TRecord record = ReadJournal(j);
-  if (record != TRecord::rRead || j.Phase != "unpacking") {
+  if (record != TRecord::rRead || j.Phase != "unpacking" || !Ours(j, j.Staging)) {
     Error = failed + (record == TRecord::rBad ? Cause : "no unpacked database is recorded");
     return TInstallResult::irFailed;
   }
@@ -405,8 +570,8 @@ TInstallResult InstallDatabase(std::string& Error) {
       Error = failed + Cause;
       return TInstallResult::irFailed;
     }
-  // A backup folder an undone attempt left is reused; it holds nothing.
-  if (j.Backup.empty() || !DirectoryExists(j.Backup) || IsLink(j.Backup)) j.Backup = FreeName(BackupName);
+  // Made new by the first move aside; an undone attempt removed its own.
+  j.Backup = FreeName(BackupName);
   if (j.Backup.empty()) {
     Error = failed + "every name from " + BackupName + " to " + BackupName + "99 is taken";
     return TInstallResult::irFailed;
@@ -425,20 +590,22 @@ TInstallResult InstallDatabase(std::string& Error) {
   }
   const std::string why = Cause;
   const DWORD code = CauseCode;
-  j.Phase = "undoing";
-  if (!SaveJournal(j)) {
-    Error = failed + why + "; it is finished at the next start (" + Cause + ")";
+  if (!Undo(j)) {
+    Error = failed + why + "; it is " + (j.Phase == "moving" && CanGoOn(j) ? "finished" : "undone") +
+            " at the next start (" + Cause + ")";
     return TInstallResult::irPending;
   }
-  if (!Back(j) || !Undone(j)) {
-    Error = failed + why + "; it is undone at the next start (" + Cause + ")";
-    return TInstallResult::irPending;
-  }
-  Remove(j.Backup);   // empty; the record still names it
   if ((code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) && WholeDatabase(j.Staging))
-    return TInstallResult::irInUse;   // opened just now by the main program
+    return TInstallResult::irInUse;   // opened just now by another program
   Error = failed + why;
   return TInstallResult::irFailed;
+}
+
+std::string UnpackedDatabase() {
+  TJournal j;
+  if (ReadJournal(j) == TRecord::rRead && j.Phase == "unpacking" && Ours(j, j.Staging) && WholeDatabase(j.Staging))
+    return j.Staging;
+  return std::string();
 }
 
 void AbandonInstall() {
@@ -448,15 +615,27 @@ void AbandonInstall() {
 
 bool RecoverDatabase(std::string& Error) {
   TJournal j;
-  switch (ReadJournal(j)) {
-    case TRecord::rNone:
-      Delete(JournalDraft);   // a record whose writing was cut short
-      return true;
-    case TRecord::rBad:
+  TRecord record = ReadJournal(j);
+  if (record == TRecord::rNone) {
+    // A record put in place by a rename that is not one step (FAT32, exFAT):
+    // the old one gone, the new one whole under its draft name.
+    TJournal draft;
+    if (ReadJournal(draft, JournalDraft) != TRecord::rRead) return Delete(JournalDraft) || (Error = Cause, false);
+    if (!Move(JournalDraft, JournalFile)) {
       Error = Cause;
       return false;
-    case TRecord::rRead:
-      break;
+    }
+    record = ReadJournal(j);
+  }
+  if (record == TRecord::rBad) {
+    // Nothing in it can be followed: kept for whoever wants to see it, and
+    // the programs go on.
+    const std::string aside = FreeName(JournalSetAside);
+    if (aside.empty() || !Move(JournalFile, aside)) {
+      Error = Cause;
+      return false;
+    }
+    return true;
   }
   if (Recover(j)) return true;
   Error = Cause;
@@ -468,9 +647,15 @@ bool RecoverDatabase() {
   return RecoverDatabase(e);
 }
 
+// Settled too when every new file is in data\ (only the record could not be
+// written), or none has moved and nothing is aside.
 bool DatabaseSettled() {
   TJournal j;
-  return ReadJournal(j) != TRecord::rRead || (j.Phase != "moving" && j.Phase != "undoing");
+  if (ReadJournal(j) != TRecord::rRead || (j.Phase != "moving" && j.Phase != "undoing")) return true;
+  if (AllInPlace(j)) return true;
+  for (const TMove& m : j.Moves)
+    if (IsInstall(j, m) ? InPlace(j, m) : Aside(j, m) || !Exists(m.From)) return false;
+  return true;
 }
 
 void RemoveFolder(const std::string& Dir) { Remove(Dir); }

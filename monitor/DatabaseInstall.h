@@ -1,26 +1,35 @@
 // Putting a new database into data\ so that a whole one is always there.
 //
 // An installation keeps a record of its own beside data\, data.journal:
-// the phase it is in, the folders it made and every move of a database
-// file, each from where to where. The record is written to a temporary
-// name, flushed and renamed into place, so it is always whole. Recovery,
-// run under the install lock when either program starts, reads the record
-// and nothing else: a folder the record does not name is the user's and is
-// never touched, and with no record there is nothing to recover.
+// its id, the phase it is in, the folders it made and every move of a
+// database file, each from where to where. The record is written to a
+// temporary name, flushed and renamed into place; where that rename is not
+// one step (FAT32, exFAT) and only the whole draft is left, the draft is
+// the record. Recovery, run under the install lock when either program
+// starts, reads the record and nothing else. A record that cannot be
+// followed is set aside as data.journal.bad, and the programs go on.
+//
+// A folder is the installation's only while it can prove it: it makes each
+// one itself (never taking one that is there), writes the record's id into
+// it (vantrel.install) and touches a recorded folder only while that mark
+// is in it. A folder it removes is struck from the record.
 //
 // The phases:
 //   unpacking  the archive goes into a new folder (data.new, or data.new2...
 //              when the user has a folder of that name); recovery removes it
-//   moving     the new files are flushed and whole; the installed files move
-//              into a new backup folder (data.old...), the new ones into
-//              data\; recovery carries the moves on
-//   undoing    a move could not be made: the moves are taken back; recovery
-//              carries that on
+//   moving     the new files are flushed and whole in the unpacked folder;
+//              the installed files move into a new backup folder (data.old...),
+//              the new ones into data\. Recovery carries the moves on while
+//              every new file is in data\ or in the unpacked folder, and
+//              else takes them back
+//   undoing    the moves are taken back, each new file into the unpacked
+//              folder (made again if it is gone), each installed one back
+//              from the backup folder; recovery carries that on
 //   finishing  data\ is whole: the backups and the unpacked folder go
-// A move is done when the file has left the installation's own folder, or
-// has arrived in it: the folders the installation made hold nothing else.
 // Nothing else of data\ is ever touched (the earth texture, the user's
 // files), and the installed database is replaced by a whole new one only.
+// A record of an earlier version carries no id: its moves are followed and
+// the folders it names are left where they are.
 #pragma once
 #include <windows.h>
 
@@ -56,6 +65,10 @@ class TInstallFiles {
 
 // The operations in use; nullptr puts the system's back.
 void SetInstallFiles(TInstallFiles* Files);
+
+// A named mutex shared by every session of the machine (two users signed in
+// at once); GetLastError tells whether it was there already.
+THandle MachineMutex(const char* Name, bool Owned);
 
 // One program at a time installs or recovers a database, or opens one:
 // held by the wizard while it recovers or installs, by the main program
@@ -94,6 +107,11 @@ std::string BeginInstall(std::string& Error);
 // must be whole. irInUse leaves it for another try or for AbandonInstall.
 TInstallResult InstallDatabase(std::string& Error);
 
+// The folder of an installation begun and unpacked whole, whose files have
+// not begun to move (an install another program stopped): empty when there
+// is none.
+std::string UnpackedDatabase();
+
 // Gives up an installation whose files have not begun to move: its folders
 // and record go. An installation with files moving is left to recovery.
 void AbandonInstall();
@@ -104,7 +122,7 @@ bool RecoverDatabase(std::string& Error);
 bool RecoverDatabase();
 
 // False while an installation is recorded with database files moving, in
-// either direction: data\ then holds neither database whole.
+// either direction, and data\ holds neither database whole.
 bool DatabaseSettled();
 
 // Deletes a folder and everything below it. A link (a junction, a directory

@@ -594,7 +594,7 @@ void TForm1::Button3Click(TObject*) {
   // Only Start and Resume start; nothing re-enters a running download.
   if (FState != TDownloadState::dsIdle) return;
   Label1->Font()->SetColor(clBlack);   // an earlier failure's red goes
-  if (PartCounter > PartCount) {   // every part is here: the database was in use
+  if (PartCounter > PartCount) {   // every part is here, or unpacked: the database was in use
     Unpack();
     return;
   }
@@ -696,9 +696,12 @@ void TForm1::Unpack() {
   LastUnpackError.clear();
   TInstallResult result = TInstallResult::irFailed;
   std::string staging;
+  bool unpacked = false;
   TInstallLock lock(InstallLockWaitMs);
   if (!lock.Owned()) {
     LastUnpackError = "another program is installing or opening the database";
+  } else if (!(staging = UnpackedDatabase()).empty()) {
+    unpacked = true;   // by the last try, which could not install it
   } else if (!AllPartsPresent()) {
     LastUnpackError = "a part is missing or too short";
   } else if (!(staging = BeginInstall(LastUnpackError)).empty()) {
@@ -709,24 +712,26 @@ void TForm1::Unpack() {
     if (LastUnpackError.empty())
       for (const char* f : DatabaseFiles)
         if (!FileExists(staging + "\\" + f)) LastUnpackError = std::string(f) + " is not in the archive";
-    while (LastUnpackError.empty()) {
-      result = InstallDatabase(LastUnpackError);
-      if (result != TInstallResult::irInUse || FState == TDownloadState::dsClosing || !AskRetry(InUseText)) break;
-    }
+    unpacked = LastUnpackError.empty();
   }
-  // Nothing unpacked, or the database in use: the volumes stay, and Resume
-  // installs them without downloading again.
-  const bool keepVolumes = result == TInstallResult::irInUse || staging.empty();
-  if (lock.Owned() && result != TInstallResult::irInstalled && result != TInstallResult::irPending) AbandonInstall();
-  if (keepVolumes && AllPartsPresent()) {
+  while (unpacked) {
+    result = InstallDatabase(LastUnpackError);
+    if (result != TInstallResult::irInUse || FState == TDownloadState::dsClosing || !AskRetry(InUseText)) break;
+  }
+  // Unpacked whole but not installed: the unpacked folder stays, and Resume
+  // installs it without downloading again.
+  const bool keepUnpacked = unpacked && FState != TDownloadState::dsClosing &&
+                            (result == TInstallResult::irInUse || result == TInstallResult::irFailed);
+  if (lock.Owned() && !keepUnpacked && result != TInstallResult::irInstalled && result != TInstallResult::irPending)
+    AbandonInstall();
+  // Nothing unpacked: the volumes stay, and Resume installs them without
+  // downloading again.
+  if (staging.empty() && AllPartsPresent()) {
     if (FState == TDownloadState::dsClosing) return;
     FState = TDownloadState::dsIdle;
     Label1->Font()->SetColor(clRed);
-    Label1->SetCaption(result == TInstallResult::irInUse
-                           ? "Vantrel is running: the database was not changed. Exit Vantrel, then hit 'Resume' to "
-                             "install the downloaded one."
-                           : "The database was not changed: " + LastUnpackError +
-                                 ". The downloaded parts are kept: hit 'Resume' to install them.");
+    Label1->SetCaption("The database was not changed: " + LastUnpackError +
+                       ". The downloaded parts are kept: hit 'Resume' to install them.");
     Button3->SetCaption("Resume");
     Button3->SetEnabled(true);
     Button3->Show();
@@ -740,12 +745,19 @@ void TForm1::Unpack() {
     if (FState == TDownloadState::dsClosing) return;
     FState = TDownloadState::dsIdle;
     Label1->Font()->SetColor(clRed);
-    Label1->SetCaption(result == TInstallResult::irPending
-                           ? "Installing failed: " + LastUnpackError +
-                                 ". Nothing is lost: the next start of Vantrel or of this wizard finishes it."
-                           : "Decompressing failed: " + LastUnpackError +
-                                 ". The database was not changed; hit 'Resume' to download again.");
-    PartCounter = 1;
+    if (keepUnpacked)
+      Label1->SetCaption(result == TInstallResult::irInUse
+                             ? "Vantrel is running: the database was not changed. Exit Vantrel, then hit 'Resume' to "
+                               "install the downloaded one."
+                             : "Installing failed: " + LastUnpackError +
+                                   ". The database was not changed; hit 'Resume' to try again.");
+    else
+      Label1->SetCaption(result == TInstallResult::irPending
+                             ? "Installing failed: " + LastUnpackError +
+                                   ". Nothing is lost: the next start of Vantrel or of this wizard finishes it."
+                             : "Decompressing failed: " + LastUnpackError +
+                                   ". The database was not changed; hit 'Resume' to download again.");
+    PartCounter = keepUnpacked ? PartCount + 1 : 1;
     Button3->SetCaption("Resume");
     Button3->SetEnabled(true);
     Button3->Show();

@@ -3,12 +3,14 @@
 // location; any other parameter: update the database.
 #include "classlib/Forms.h"
 #include "classlib/WinHandles.h"
+#include "monitor/DatabaseInstall.h"
 #include "wizard/Unit1.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // One wizard at a time: two would download into the same volumes and
-  // install over each other. The mutex is held until the process ends.
-  THandle instance(CreateMutexA(nullptr, TRUE, "VantrelDatabaseWizard"));
+  // install over each other, whoever started them. The mutex is held until
+  // the process ends.
+  THandle instance(MachineMutex("VantrelDatabaseWizard", true));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     MessageBoxA(nullptr, "The Vantrel Database Wizard is already running.", "Vantrel Database Wizard",
                 MB_ICONINFORMATION);

@@ -411,9 +411,11 @@ TEST_F(ProgramTest, AnInstallationIsNeverLoadedHalfWayAndACrashCutShortIsFinishe
     TStopAtMove held;
     held.At = "data\\cities.dat";
     held.OnStop = [&] {
+      const DWORD began = GetTickCount();
       TProcess p(Program(), Dir);
       HWND box = WindowOf(p.Id(), "#32770", InstallLockWaitMs + 30000);
       ASSERT_NE(box, nullptr);
+      EXPECT_GE(GetTickCount() - began, InstallLockWaitMs) << "the program did not wait for the wizard";
       EXPECT_EQ(TextOfChild(box, "Static").find("The location database is being installed by the Vantrel "
                                                 "Database Wizard.\n\nVantrel shows the connections without"),
                 0u);
@@ -448,6 +450,28 @@ TEST_F(ProgramTest, AnInstallationIsNeverLoadedHalfWayAndACrashCutShortIsFinishe
   for (const auto& [name, bytes] : mine) EXPECT_EQ(ReadTextFile(Dir + "\\" + name), bytes) << name;
   PostMessageA(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(p.Ended(20000));
+
+  // A record of files moving whose unpacked folder is gone (the user
+  // deleted it) while data\ is whole: the start moves nothing and the
+  // database in data\ is the one in use, though the record, held open
+  // elsewhere, cannot be changed.
+  std::string record = "Vantrel database installation\r\nphase=moving\r\nstaging=data.new2\r\nbackup=data.old2\r\n";
+  for (const char* f : DatabaseFiles)
+    record += std::string("move=data\\") + f + ">data.old2\\" + f + "\r\n";
+  for (const char* f : DatabaseFiles)
+    record += std::string("move=data.new2\\") + f + ">data\\" + f + "\r\n";
+  WriteTextFile(Dir + "\\data.journal", record + "end\r\n");
+  const auto installed = ReadTree(Dir + "\\data");
+  TFileHandle reader(CreateFileA((Dir + "\\data.journal").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+  TProcess again(Program(), Dir);
+  main = WindowOf(again.Id(), "TMainForm", 20000);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(HeldOpen(Dir + "\\data\\geoip.dat"));
+  EXPECT_EQ(ReadTree(Dir + "\\data"), installed);
+  EXPECT_FALSE(DirectoryExists(Dir + "\\data.old2"));
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(again.Ended(20000));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "TestPaths.h"
 #include "classlib/SysUtils.h"
+#include "classlib/WinHandles.h"
 #include "monitor/DatabaseInstall.h"
 #include "wizard/Unit1.h"
 
@@ -183,12 +184,21 @@ class TInFolder {
   char FHome[MAX_PATH];
 };
 
-// An installation's record as it lies on disk.
+// An installation's record as it lies on disk; without an id, as an
+// earlier version wrote it.
 void Record(const std::string& Phase, const std::string& Staging, const std::string& Backup,
-            const std::vector<std::string>& Moves = {}) {
-  std::string t = "Vantrel database installation\r\nphase=" + Phase + "\r\nstaging=" + Staging + "\r\nbackup=" + Backup + "\r\n";
+            const std::vector<std::string>& Moves = {}, const std::string& Id = "",
+            const std::string& File = JournalFile) {
+  std::string t = "Vantrel database installation\r\n" + (Id.empty() ? "" : "id=" + Id + "\r\n") + "phase=" + Phase +
+                  "\r\nstaging=" + Staging + "\r\nbackup=" + Backup + "\r\n";
   for (const std::string& m : Moves) t += "move=" + m + "\r\n";
-  WriteTextFile(JournalFile, t + "end\r\n");
+  WriteTextFile(File, t + "end\r\n");
+}
+
+// The mark an installation leaves in each folder it made.
+void Mark(const std::string& Folder, const std::string& Id) {
+  CreateDirectoryA(Folder.c_str(), nullptr);
+  WriteTextFile(Folder + "\\vantrel.install", Id);
 }
 
 void Writable(const std::string& Dir) {
@@ -197,9 +207,10 @@ void Writable(const std::string& Dir) {
 
 // With no record nothing is recovered, whatever the folders beside the
 // data folder hold: a whole database beside a whole one, or beside a data\ without one.
-// A record is followed only as far as it names the installation's own
-// folders and the database files, and an undo puts each backup in place of
-// whatever is in its way.
+// A record that cannot be followed (hostile, or empty) is set aside and
+// nothing else is touched. A folder is removed only while it carries the
+// record's mark; a record whose new files are gone takes back what moved,
+// and a whole draft left alone by a rename cut in two is followed.
 TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
   for (const TTree& before : {With(Mine, OldDb), With(Mine, {{"data\\geoip.dat", "old-g"}})}) {
     TInFolder in("user");
@@ -210,25 +221,90 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
   }
   for (const auto& [staging, move] : {std::pair{"..\\user", "data.new\\geoip.dat>data\\geoip.dat"},
                                       std::pair{"data.new2", "data\\texture.jpg>data.old2\\texture.jpg"},
-                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\cities.dat"}}) {
+                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\cities.dat"},
+                                      std::pair{"data..", ""}, std::pair{"data. ", ""}, std::pair{"data.new.", ""},
+                                      std::pair{"data.old2", ""}, std::pair{"", "*"}}) {
     TInFolder in("hostile");
     Lay(With(Mine, OldDb));
-    Record("moving", staging, "data.old2", {move});
+    if (std::string(move) == "*") WriteTextFile(JournalFile, "");
+    else Record("moving", staging, "data.old2", *move ? std::vector<std::string>{move} : std::vector<std::string>{}, "1d");
+    const std::string record = ReadTextFile(JournalFile);
     std::string why;
-    EXPECT_FALSE(RecoverDatabase(why)) << move;
-    EXPECT_NE(why.find("data.journal is not a record"), std::string::npos) << why;
-    DeleteFileA(JournalFile);
-    EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
+    EXPECT_TRUE(RecoverDatabase(why)) << staging << " " << why;
+    EXPECT_EQ(ReadTree("."), With(Mine, With(OldDb, {{"data.journal.bad", record}}))) << staging << " " << move;
   }
+  {
+    // A folder of the user's a record names: with no mark in it, or by a
+    // record of an earlier version, it is never removed.
+    TInFolder in("claim");
+    const TTree before = With(Mine, With(OldDb, {{"data.mine\\notes.txt", "notes"}}));
+    for (const char* id : {"", "7e"}) {
+      Lay(before);
+      Record("unpacking", "data.mine", "", {}, id);
+      EXPECT_TRUE(RecoverDatabase());
+      EXPECT_EQ(ReadTree("."), before) << id;
+    }
+  }
+  {
+    // The new files gone while the installed ones are in data\: nothing moves.
+    TInFolder in("gone");
+    const std::vector<std::string> moves{
+        "data\\geoip.dat>data.old2\\geoip.dat",    "data\\cities.dat>data.old2\\cities.dat",
+        "data\\r.dat>data.old2\\r.dat",            "data.new2\\geoip.dat>data\\geoip.dat",
+        "data.new2\\cities.dat>data\\cities.dat", "data.new2\\r.dat>data\\r.dat"};
+    for (const char* id : {"", "5a"}) {
+      Lay(With(Mine, OldDb));
+      if (*id) Mark("data.old2", id);
+      Record("moving", "data.new2", "data.old2", moves, id);
+      EXPECT_TRUE(DatabaseSettled());
+      EXPECT_TRUE(RecoverDatabase());
+      EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
+      EXPECT_FALSE(DirectoryExists("data.old2") || FileExists(JournalFile)) << id;
+    }
+    // A backup that cannot go yet (a file of it held open): the unpacked
+    // folder, gone, is struck from the record at once.
+    TInFolder held("held");
+    Lay(With(NewDb, {{"data.old2\\geoip.dat", "old-g"}, {"data.new2\\readme.txt", "archive's own"}}));
+    Mark("data.new2", "d4");
+    Mark("data.old2", "d4");
+    Record("finishing", "data.new2", "data.old2", {}, "d4");
+    {
+      TFileHandle open(CreateFileA("data.old2\\geoip.dat", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      EXPECT_FALSE(RecoverDatabase());
+    }
+    EXPECT_FALSE(DirectoryExists("data.new2"));
+    EXPECT_EQ(ReadTextFile(JournalFile).find("data.new2"), std::string::npos) << ReadTextFile(JournalFile);
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTree("."), NewDb);
+    // Installed files gone from data\ before they moved aside: nothing of
+    // them to keep, and the new database goes in.
+    TInFolder lost("lost");
+    Lay(With(Mine, {{"data\\geoip.dat", "old-g"}, {"data.new2\\geoip.dat", "new-g"},
+                    {"data.new2\\cities.dat", "new-c"}, {"data.new2\\r.dat", "new-r"}}));
+    Mark("data.new2", "c3");
+    Record("moving", "data.new2", "data.old2", moves, "c3");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTree("."), With(Mine, NewDb));
+    // Every new file in data\ and the record not yet moved on (a full disk
+    // refuses it): data\ is settled, and a program opens it.
+    TInFolder full("full");
+    Lay(With(NewDb, {{"data.old2\\geoip.dat", "old-g"}, {"data.old2\\cities.dat", "old-c"},
+                     {"data.old2\\r.dat", "old-r"}}));
+    Mark("data.old2", "e5");
+    Record("moving", "data.new2", "data.old2", moves, "e5");
+    EXPECT_TRUE(DatabaseSettled());
+  }
+  // An undo of an earlier version's record, found as a draft alone: the
+  // folders it names are left, emptied of the database.
   TInFolder in("undo");
   Lay(With(Mine, {{"data\\geoip.dat", "in the way"}, {"data\\cities.dat", "old-c"}, {"data\\r.dat", "old-r"},
                   {"data.new2\\geoip.dat", "new-g"}, {"data.old2\\geoip.dat", "old-g"}}));
   Record("undoing", "data.new2", "data.old2",
-         {"data\\geoip.dat>data.old2\\geoip.dat", "data.new2\\geoip.dat>data\\geoip.dat"});
-  EXPECT_FALSE(DatabaseSettled());
+         {"data\\geoip.dat>data.old2\\geoip.dat", "data.new2\\geoip.dat>data\\geoip.dat"}, "", "data.journal.new");
   EXPECT_TRUE(RecoverDatabase());
-  EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
-  for (const char* f : {JournalFile, "data.new2", "data.old2"}) EXPECT_FALSE(FileExists(f) || DirectoryExists(f)) << f;
+  EXPECT_EQ(ReadTree("."), With(Mine, With(OldDb, {{"data.new2\\geoip.dat", "new-g"}})));
+  EXPECT_TRUE(DirectoryExists("data.old2"));
+  for (const char* f : {JournalFile, "data.journal.new"}) EXPECT_FALSE(FileExists(f)) << f;
 }
 
 // The backup folder, or a folder inside it, that is a link the user put
@@ -269,6 +345,7 @@ struct TCrash {};
 class TCrashingFiles : public TInstallFiles {
  public:
   int CrashAt = 0;   // 0: never
+  bool Tear = false;   // a crash at a rename of the record: the old one gone, the new one not yet there
   int FailAt = 0;    // this operation fails once with FailCode
   int Count = 0;
   std::vector<std::string> FailFrom;   // moves from here fail with FailCode
@@ -276,6 +353,7 @@ class TCrashingFiles : public TInstallFiles {
   std::vector<std::string> Log;
 
   bool Move(const std::string& From, const std::string& To, bool Replace) override {
+    if (Tear && Count + 1 == CrashAt && To == JournalFile) DeleteFileA(To.c_str());
     if (!Step("move " + From + " " + To) ||
         std::find(FailFrom.begin(), FailFrom.end(), From) != FailFrom.end())
       return Fail();
@@ -329,39 +407,100 @@ TInstallResult Install(std::string& Error) {
 // then a recovery stopped at every one of its own, or meeting a file held
 // by another program there, then one more start that runs to its end: each
 // ends with the whole old or the whole new database, every file of the
-// user's kept and nothing of the installation left. For a first
+// user's kept and nothing of the installation left. A stop at a rename of
+// the record also leaves it torn, as FAT32 does (the old one gone, the new
+// one not yet in place). Between the stopped installation and the recovery,
+// the user makes a folder of the installation's folder names, or deletes
+// the unpacked folder, or a scanner takes an unpacked file. For a first
 // installation, an update, an update undone because the main program opened
 // a file while it ran, and one whose undo met a file held too. The new
 // files are read-only, and so is the installed database.
 TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
   struct TCase {
     const char* Name;
-    TTree Before;
+    TTree Db;   // installed before
     std::vector<std::string> FailFrom;   // moves the main program, or a scanner, blocks
     TInstallResult Result;
     TTree After;   // without a crash, after the next start
   };
   const TCase cases[] = {
-      {"first installation", Mine, {}, TInstallResult::irInstalled, With(Mine, NewDb)},
-      {"update", With(Mine, OldDb), {}, TInstallResult::irInstalled, With(Mine, NewDb)},
-      {"update undone", With(Mine, OldDb), {"data.new2\\r.dat"}, TInstallResult::irInUse, With(Mine, OldDb)},
-      {"undo blocked", With(Mine, OldDb), {"data.new2\\r.dat", "data.old2\\cities.dat"}, TInstallResult::irPending,
+      {"first installation", {}, {}, TInstallResult::irInstalled, With(Mine, NewDb)},
+      {"update", OldDb, {}, TInstallResult::irInstalled, With(Mine, NewDb)},
+      {"update undone", OldDb, {"data.new2\\r.dat"}, TInstallResult::irInUse, With(Mine, OldDb)},
+      {"undo blocked", OldDb, {"data.new2\\r.dat", "data.old2\\cities.dat"}, TInstallResult::irPending,
        With(Mine, OldDb)},
   };
   const auto layOut = [](const TCase& c) {
     SetCurrentDirectoryA("..");
     SetCurrentDirectoryA(TempFolder("crash").c_str());
-    Lay(c.Before);
+    Lay(With(Mine, c.Db));
     for (const char* f : DatabaseFiles)
       SetFileAttributesA((std::string("data\\") + f).c_str(), FILE_ATTRIBUTE_READONLY);
   };
-  const auto left = [] {
-    for (const char* f : {JournalFile, "data.journal.new", "data.new2", "data.old2"})
-      if (FileExists(f) || DirectoryExists(f)) return std::string(f);
+  const auto left = [](const std::string& Users) {
+    for (const char* f : {JournalFile, "data.journal.new", "data.journal.bad", "data.new2", "data.old2"})
+      if (f != Users && (FileExists(f) || DirectoryExists(f))) return std::string(f);
     return std::string();
   };
+  enum TEvent { eNone, eMakeStaging, eMakeBackup, eDropStaging, eScanner };
+  const char* const eventNames[] = {"", "user made data.new2", "user made data.old2", "user deleted data.new2",
+                                    "scanner took an unpacked file"};
+  const std::string rename = "move data.journal.new data.journal";
+  int points = 0, whole = 0, stranded = 0;
+  // Install stopped at N (the record torn there when TearN), the event, a
+  // recovery stopped (Mode 0), failed (1) or stopped tearing the record (2)
+  // at M, or not at all (M 0), then a start to the end. The recovery's steps.
+  const auto run = [&](const TCase& c, const std::string& Op, int N, bool TearN, TEvent Event, int M, int Mode) {
+    SCOPED_TRACE(std::string("install stopped at ") + std::to_string(N) + " (" + Op + (TearN ? ", torn" : "") + ") " +
+                 eventNames[Event] + ", recovery " + (Mode == 1 ? "failed" : Mode == 2 ? "torn" : "stopped") +
+                 " at " + std::to_string(M));
+    layOut(c);
+    {
+      TCrashingFiles cut;
+      cut.CrashAt = N;
+      cut.Tear = TearN;
+      cut.FailFrom = c.FailFrom;
+      TFilesInPlace inPlace(&cut);
+      std::string error;
+      EXPECT_THROW(Install(error), TCrash);
+    }
+    TTree mine = Mine;
+    std::string users;
+    if (Event == eMakeStaging || Event == eMakeBackup) {
+      users = Event == eMakeStaging ? "data.new2" : "data.old2";
+      mine[users + "\\mine.txt"] = "mine";
+      Lay({{users + "\\mine.txt", "mine"}});
+    } else if (Event == eDropStaging) {
+      Writable("data.new2");
+      RemoveFolder("data.new2");
+    } else if (Event == eScanner) {
+      for (const char* f : {"r.dat", "cities.dat", "geoip.dat"}) {
+        const std::string name = std::string("data.new2\\") + f;
+        if (SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL) && DeleteFileA(name.c_str())) break;
+      }
+    }
+    TCrashingFiles again;
+    (Mode == 1 ? again.FailAt : again.CrashAt) = M;
+    again.Tear = Mode == 2;
+    again.FailCode = M % 2 ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED;
+    {
+      TFilesInPlace inPlace(&again);
+      try {
+        RecoverDatabase();
+      } catch (const TCrash&) {
+      }
+    }
+    const bool recovered = RecoverDatabase();
+    Writable(".");
+    const TTree after = ReadTree(".");
+    ++points;
+    const bool ok = (after == With(mine, NewDb) || after == With(mine, c.Db)) && left(users).empty();
+    if (ok) ++whole;
+    if (!recovered || !(c.Db.empty() || WholeDatabase("data"))) ++stranded;
+    EXPECT_TRUE(ok) << left(users);
+    return again;
+  };
   TInFolder in("crash");
-  int points = 0, whole = 0;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     // Without a crash, and the order of its steps.
@@ -382,7 +521,7 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
     EXPECT_TRUE(RecoverDatabase());
     Writable(".");
     EXPECT_EQ(ReadTree("."), c.After);
-    EXPECT_EQ(left(), "");
+    EXPECT_EQ(left(""), "");
     // Each new file is on disk before the old database is given up.
     const auto at = [&](const std::string& Op) {
       return std::find(files.Log.begin(), files.Log.end(), Op) - files.Log.begin();
@@ -391,51 +530,39 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
       EXPECT_LT(at(std::string("flush data.new2\\") + f), at("move data\\geoip.dat data.old2\\geoip.dat")) << f;
     const int steps = files.Count;
     ASSERT_GT(steps, 10);
+    bool staging = false, backup = false;   // the installation's folders there at the stop
     for (int n = 1; n <= steps; ++n) {
+      const std::string& op = files.Log[n - 1];
       // The recovery stopped, or failed, at each of its steps in turn.
       for (int m = 1;; ++m) {
-        for (const bool crash : {true, false}) {
-          SCOPED_TRACE("install stopped at " + std::to_string(n) + ", recovery " + (crash ? "stopped" : "failed") +
-                       " at " + std::to_string(m));
-          layOut(c);
-          {
-            TCrashingFiles cut;
-            cut.CrashAt = n;
-            cut.FailFrom = c.FailFrom;
-            TFilesInPlace inPlace(&cut);
-            std::string error;
-            ASSERT_THROW(Install(error), TCrash);
-          }
-          TCrashingFiles again;
-          (crash ? again.CrashAt : again.FailAt) = m;
-          again.FailCode = m % 2 ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED;
-          {
-            TFilesInPlace inPlace(&again);
-            try {
-              RecoverDatabase();
-            } catch (const TCrash&) {
-            }
-          }
-          EXPECT_TRUE(RecoverDatabase());
-          Writable(".");
-          const TTree after = ReadTree(".");
-          ++points;
-          const bool ok = (after == With(Mine, NewDb) || after == c.Before) && left().empty();
-          if (ok) ++whole;
-          EXPECT_TRUE(ok) << files.Log[n - 1] << " / " << left();
-          if (again.Count < m) goto next;   // the recovery ran out of steps before m
-        }
+        const TCrashingFiles stopped = run(c, op, n, false, eNone, m, 0);
+        if (m <= stopped.Count && stopped.Log[m - 1] == rename) run(c, op, n, false, eNone, m, 2);
+        if (run(c, op, n, false, eNone, m, 1).Count < m) break;   // the recovery ran out of steps before m
       }
-    next:;
+      if (op == rename) run(c, op, n, true, eNone, 0, 0);
+      if (staging) {
+        run(c, op, n, false, eDropStaging, 0, 0);
+        run(c, op, n, false, eScanner, 0, 0);
+      } else {
+        run(c, op, n, false, eMakeStaging, 0, 0);
+      }
+      if (!backup) run(c, op, n, false, eMakeBackup, 0, 0);
+      if (op == "mkdir data.new2" || op == "rmdir data.new2") staging = op[0] == 'm';
+      if (op == "mkdir data.old2" || op == "rmdir data.old2") backup = op[0] == 'm';
     }
   }
-  std::printf("crash points: %d, ending whole with every file kept: %d\n", points, whole);
+  std::printf("crash points: %d, ending whole with every file kept: %d, leaving the program without places: %d\n",
+              points, whole, stranded);
   EXPECT_EQ(whole, points);
+  EXPECT_EQ(stranded, 0);
 }
+
+DWORD WINAPI TakeAndEnd(LPVOID Mutex) { return WaitForSingleObject(static_cast<HANDLE>(Mutex), 0); }
 
 // A database file held open as the main program holds it (shared for
 // reading and writing) stops an installation before any file is touched,
-// and the unpacked files stay for a retry.
+// and the unpacked files stay for a retry. A move another program refuses
+// is taken back; the install lock is free once its holder is gone.
 TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
   TInFolder in("inuse");
   Lay(OldDb);
@@ -450,12 +577,39 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
   }
   CloseHandle(held);
   EXPECT_EQ(files.Log, (std::vector<std::string>{"write data.journal.new", "move data.journal.new data.journal",
-                                                 "mkdir data.new"}));
+                                                 "mkdir data.new", "write data.new\\vantrel.install"}));
   EXPECT_EQ(ReadTree("data"), (TTree{{"geoip.dat", "old-g"}, {"cities.dat", "old-c"}, {"r.dat", "old-r"}}));
   EXPECT_TRUE(WholeDatabase("data.new"));
   AbandonInstall();
   EXPECT_FALSE(DirectoryExists("data.new"));
   EXPECT_FALSE(FileExists(JournalFile));
+
+  // A move refused by another program is taken back; a folder the user
+  // then makes under the backup folder's name (a copy of the database) is
+  // theirs through the retry.
+  TCrashingFiles refused;
+  refused.FailFrom = {"data.new\\r.dat"};
+  {
+    TFilesInPlace inPlace(&refused);
+    std::string error;
+    EXPECT_EQ(Install(error), TInstallResult::irInUse) << error;
+  }
+  const TTree copy{{"data.old\\geoip.dat", "copy-g"}, {"data.old\\notes.txt", "notes"}};
+  Lay(copy);
+  std::string error;
+  EXPECT_EQ(InstallDatabase(error), TInstallResult::irInstalled) << error;
+  EXPECT_TRUE(RecoverDatabase());
+  Writable(".");
+  EXPECT_EQ(ReadTree("."), With(NewDb, copy));
+
+  // A holder that ended without giving the lock back (a crash): the lock
+  // is taken at once.
+  THandle crashed(CreateMutexA(nullptr, FALSE, "Global\\VantrelDatabaseInstall"));
+  THandle holder(CreateThread(nullptr, 0, TakeAndEnd, crashed.Get(), 0, nullptr));
+  ASSERT_EQ(WaitForSingleObject(holder.Get(), 10000), WAIT_OBJECT_0);
+  DWORD took = 0;
+  ASSERT_TRUE(GetExitCodeThread(holder.Get(), &took) && took == WAIT_OBJECT_0);
+  EXPECT_TRUE(TInstallLock(0).Owned());
 }
 
 // An earlier installation that cannot be finished is reported with its own
@@ -465,7 +619,7 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   Lay(OldDb);
   {
     TCrashingFiles cut;
-    cut.CrashAt = 10;   // the first backup moved
+    cut.CrashAt = 12;   // the first backup moved
     TFilesInPlace inPlace(&cut);
     std::string error;
     ASSERT_THROW(Install(error), TCrash);

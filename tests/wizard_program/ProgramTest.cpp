@@ -232,8 +232,8 @@ TEST_F(ProgramTest, UpdateInformationNotToBeUsedOrNotNewerOffersOnlyFinish) {
 
 // The main program keeps data\geoip.dat open while it runs (here its own
 // loader, in this process): the update says so and offers to retry, keeps
-// the old database and the volumes, and installs them, without downloading
-// again, once the main program has ended.
+// the old database and the unpacked new one, and installs it, without
+// downloading again, once the main program has ended.
 TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   InstallOld("100");
   KeepMine();
@@ -244,9 +244,31 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   running.Load(Dir + "\\data");
   ASSERT_EQ(running.RecordCount(), 100);
 
+  // Another installation (here this process's) holds the lock from before
+  // the start until after the download: the wizard neither recovers nor
+  // gives up that installation, and keeps the volumes it could not unpack.
+  auto other = std::make_unique<TInstallLock>();
+  ASSERT_TRUE(other->Owned());
+  char home[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, home);
+  SetCurrentDirectoryA(Dir.c_str());
+  std::string error;
+  const std::string othersFolder = BeginInstall(error);
+  SetCurrentDirectoryA(home);
+  ASSERT_EQ(othersFolder, "data.new2") << error;
   Start("-u", " Vantrel database updater");
   Click("&Next >");
   Click("Start ");
+  ASSERT_NE(WaitForText(Pid(), "The database was not changed: another program is installing or opening the database. "
+                               "The downloaded parts are kept: hit 'Resume' to install them.", 60000),
+            nullptr);
+  EXPECT_TRUE(DirectoryExists(Dir + "\\data.new2") && FileExists(Dir + "\\data.journal"));
+  for (int i = 1; i <= 9; ++i) EXPECT_TRUE(FileExists(Dir + Format("\\geoip.part%02d.rar", i))) << i;
+  SetCurrentDirectoryA(Dir.c_str());
+  AbandonInstall();
+  SetCurrentDirectoryA(home);
+  other.reset();
+  Click("Resume");
   const std::string inUse =
       "Vantrel is running and keeps the database open, so it cannot be replaced now. Exit Vantrel, then hit 'Retry'.";
   Answer(inUse, "&Retry", 60000);   // still running: asked again
@@ -257,7 +279,9 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   Screenshot("update-in-use.bmp");
   EXPECT_EQ(ReadTextFile(Dir + "\\data\\geoip.dat"), std::string(1200, 'g'));
   EXPECT_EQ(ReadTextFile(Dir + "\\data\\r.dat"), "100\r\n");
-  for (int i = 1; i <= 9; ++i) EXPECT_TRUE(FileExists(Dir + Format("\\geoip.part%02d.rar", i))) << i;
+  // The volumes went with the unpack; what they held is kept, unpacked.
+  for (int i = 1; i <= 9; ++i) EXPECT_FALSE(FileExists(Dir + Format("\\geoip.part%02d.rar", i))) << i;
+  EXPECT_TRUE(WholeDatabase(Dir + "\\data.new2"));
 
   running.Close();   // Vantrel ends
   const size_t requests = Server.Requests().size();
