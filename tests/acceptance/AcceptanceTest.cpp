@@ -407,11 +407,15 @@ TEST_F(Acceptance, EveryTrayCommandDoesWhatItSays) {
   Keys({VK_RETURN});
   HWND analysed = Window("TForm6");
   ASSERT_NE(analysed, nullptr) << "no analysed-file window";
+  // The scan's end: the window shows the file, says so, and the progress
+  // window is gone. (In analyse mode no poll draws the globe again: a frame
+  // may not follow.)
+  EXPECT_TRUE(WaitFor([&] { return TextOfChild(analysed, "TStatusBar") == " Ready."; }));
+  EXPECT_NE(TextOfChild(analysed, "TRichEdit").find(" and one from 8.8.8.8"), std::string::npos);
   HWND progress = Window("TForm5", 0);
   if (progress) {
     ASSERT_TRUE(Hidden(progress));
   }
-  NextFrame();   // the scan's end: analyse mode
   // Unload analyzed file: the live connections come back
   TrayCommand(2);
   ASSERT_TRUE(Hidden(analysed));
