@@ -727,6 +727,7 @@ TEST_F(GlobeView, SnapshotsAreJpegsOfTheFrameNumberedOrUnderOneName) {
                                    OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(viewer.Valid());
     Drawn();
+    EXPECT_FALSE(FileExists(images + "snapshot.jpg.new"));
   }
   TFileWatch written(images + "snapshot.jpg");
   Drawn();
