@@ -355,6 +355,13 @@ protected:
     ClickAt(c.x, c.y, TInputButton::Right);
     HWND menu = Menu();
     ASSERT_NE(menu, nullptr) << "no tray menu";
+    // Keys go to the thread in front: the program's, once its menu took the
+    // front (on a loaded machine the menu may show first).
+    ASSERT_TRUE(WaitFor([&] {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+      return pid == Pid();
+    })) << "the tray menu's program is not in front";
     for (int i = 0; i <= Index; ++i) Keys({VK_DOWN});
     Keys({VK_RETURN});
     ASSERT_TRUE(Hidden(menu)) << "the tray menu stayed";
