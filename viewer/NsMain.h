@@ -534,10 +534,8 @@ private:
   UINT PollInterval() const;
   void FillConnectionsTable(int TableTcpLines);
   void MergeIPList();
-  // Key: the text's sort key when the search made it, else empty; the
-  // addition takes it instead of making it again.
-  bool VisualizedHolds(const std::string& Text, std::string& Key);
-  void AddVisualized(const std::string& Text, const std::string& Key = std::string());
+  bool VisualizedHolds(const std::string& Text);
+  void AddVisualized(const std::string& Text);
   // The entries of VisualizedIPs while a poll builds it. Printable ASCII
   // entries are hashed with their case folded, which for such text is the
   // list's own comparison. Once other text comes, every entry is also kept
@@ -551,7 +549,12 @@ private:
   };
   std::unordered_set<std::string, TCaseHash, TCaseEqual> FVisualized;
   int FOtherVisualized = 0;                  // entries that are not printable ASCII
-  std::unordered_set<std::string> FSortKeys;
+  // Sort keys by text, made by this poll or taken over from the last one:
+  // the same addresses and IP-list lines come back at every poll, and a key
+  // costs with the length of its text. FSortKeys views keys of FKeysNow.
+  std::unordered_map<std::string, std::string> FKeysNow, FKeysLast;
+  const std::string* SortKeyOf(const std::string& Text);
+  std::unordered_set<std::string_view> FSortKeys;
   enum class TKeys { kNone, kMade, kFailed } FKeys = TKeys::kNone;
   bool MakeSortKeys();
   bool FPolling = false;

@@ -136,20 +136,36 @@ bool SortKey(const std::string& S, std::string& Key) {
 }
 }  // namespace
 
+// The text's sort key, from this poll's keys, else the last poll's, else
+// made; null when the text has none.
+const std::string* TMainForm::SortKeyOf(const std::string& Text) {
+  auto it = FKeysNow.find(Text);
+  if (it == FKeysNow.end()) {
+    std::string key;
+    const auto last = FKeysLast.find(Text);
+    if (last != FKeysLast.end())
+      key = std::move(last->second);
+    else if (!SortKey(Text, key))
+      key.clear();
+    it = FKeysNow.emplace(Text, std::move(key)).first;
+  }
+  return it->second.empty() ? nullptr : &it->second;
+}
+
 // The sort keys of every entry, made once per poll when first needed.
 bool TMainForm::MakeSortKeys() {
   if (FKeys == TKeys::kNone) {
     FKeys = TKeys::kMade;
-    std::string key;
     for (int i = 0; i < VisualizedIPs.Count() && FKeys == TKeys::kMade; ++i)
-      if (SortKey(VisualizedIPs[i], key)) FSortKeys.insert(key);
-      else FKeys = TKeys::kFailed;
+      if (const std::string* key = SortKeyOf(VisualizedIPs[i]))
+        FSortKeys.insert(*key);
+      else
+        FKeys = TKeys::kFailed;
   }
   return FKeys == TKeys::kMade;
 }
 
-bool TMainForm::VisualizedHolds(const std::string& Text, std::string& Key) {
-  Key.clear();
+bool TMainForm::VisualizedHolds(const std::string& Text) {
   // The list itself answers outside a poll, once the list was changed
   // other than by AddVisualized, and for text without a sort key.
   const bool printable = PrintableAscii(Text);
@@ -160,11 +176,12 @@ bool TMainForm::VisualizedHolds(const std::string& Text, std::string& Key) {
     if (FVisualized.count(Text) != 0) return true;
     if (FOtherVisualized == 0) return false;   // printable text equals only printable text then
   }
-  if (!MakeSortKeys() || !SortKey(Text, Key)) return VisualizedIPs.IndexOf(Text) >= 0;
-  return FSortKeys.count(Key) != 0;
+  const std::string* key = MakeSortKeys() ? SortKeyOf(Text) : nullptr;
+  if (!key) return VisualizedIPs.IndexOf(Text) >= 0;
+  return FSortKeys.count(*key) != 0;
 }
 
-void TMainForm::AddVisualized(const std::string& Text, const std::string& Key) {
+void TMainForm::AddVisualized(const std::string& Text) {
   VisualizedIPs.Add(Text);
   if (!FPolling) return;
   if (PrintableAscii(Text))
@@ -172,9 +189,10 @@ void TMainForm::AddVisualized(const std::string& Text, const std::string& Key) {
   else
     ++FOtherVisualized;
   if (FKeys != TKeys::kMade) return;
-  std::string key = Key;
-  if (!key.empty() || SortKey(Text, key)) FSortKeys.insert(std::move(key));
-  else FKeys = TKeys::kFailed;
+  if (const std::string* key = SortKeyOf(Text))
+    FSortKeys.insert(*key);
+  else
+    FKeys = TKeys::kFailed;
 }
 
 // ---- Address texts ----
@@ -204,10 +222,9 @@ void TMainForm::AddressToText(DWORD Address, std::string& Text) {
       PollState.DetailRowStarted = false;
     }
   }
-  std::string key;
-  if (!IsPrivateAddress(Text, value) && !VisualizedHolds(Text, key)) {
+  if (!IsPrivateAddress(Text, value) && !VisualizedHolds(Text)) {
     ++PollState.NewAddressCount;
-    if (VisualizedIPs.Count() <= MaxVisualizedIPs - 1) AddVisualized(Text, key);
+    if (VisualizedIPs.Count() <= MaxVisualizedIPs - 1) AddVisualized(Text);
   }
 }
 
@@ -245,14 +262,18 @@ void TMainForm::Refresh(bool ReadTables) {
     bool& Polling;
     ~TPollEnd() { Polling = false; }
   } pollEnd{FPolling};
+  // Each poll starts with no sort keys of its own; the last poll's are
+  // taken over as they come back.
+  FKeysLast.swap(FKeysNow);
+  FKeysNow.clear();
+  FSortKeys.clear();
+  FKeys = TKeys::kNone;
   if (live) {
     VisualizedIPs.Clear();
     LocationLabels.Clear();
     DetailRows.Clear();
     FVisualized.clear();
     FOtherVisualized = 0;
-    FSortKeys.clear();
-    FKeys = TKeys::kNone;
     AddVisualized(GlobeState.HomeIP);
     PollState.NewAddressCount = 0;
     WindowModes.GlobePending = true;
@@ -400,12 +421,15 @@ void TMainForm::MergeIPList() {
     return;   // locked or gone since the test: as if missing
   }
   // Once the list is full no line is added: the rest are not looked at.
-  std::string key;
+  auto blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
+  std::string trimmed;
   for (int i = 0; i < IPListLines.Count() && VisualizedIPs.Count() <= MaxVisualizedIPs - 1; ++i) {
-    const std::string line = Trim(IPListLines[i]);
+    const std::string& raw = IPListLines[i];
+    if (raw.empty()) continue;
+    const std::string& line = blank(raw.front()) || blank(raw.back()) ? (trimmed = Trim(raw)) : raw;
     if (line.empty()) continue;
     if (IsPrivateAddress(line, AddressValue(line))) continue;
-    if (!VisualizedHolds(line, key)) AddVisualized(line, key);
+    if (!VisualizedHolds(line)) AddVisualized(line);
   }
 }
 

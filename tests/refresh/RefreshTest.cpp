@@ -394,12 +394,15 @@ TEST_F(Refresh, IPListLinesAreComparedAsTheAddressListComparesThem) {
     bytes += line + "\r\n" + (i % 5 ? "" : UpperCase(line) + "\r\n");
   }
   WriteTextFile(Settings.IPList, bytes);
-  Form->Refresh(true);
-  ExpectNoDuplicates(Form->VisualizedIPs);
-  for (int i = 0; i < Form->IPListLines.Count(); ++i) {
-    const std::string line = Trim(Form->IPListLines[i]);
-    if (!line.empty() && !IsPrivateAddress(line, AddressValue(line))) {
-      EXPECT_GE(Form->VisualizedIPs.IndexOf(line), 0) << i;
+  // the second poll compares by the keys the first one made
+  for (int poll = 0; poll < 2; ++poll) {
+    Form->Refresh(true);
+    ExpectNoDuplicates(Form->VisualizedIPs);
+    for (int i = 0; i < Form->IPListLines.Count(); ++i) {
+      const std::string line = Trim(Form->IPListLines[i]);
+      if (!line.empty() && !IsPrivateAddress(line, AddressValue(line))) {
+        EXPECT_GE(Form->VisualizedIPs.IndexOf(line), 0) << i;
+      }
     }
   }
 }
