@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "GLTestWindow.h"
@@ -61,6 +62,8 @@ protected:
     ASSERT_TRUE(PlaceBuiltProgram("vantrel.exe", Dir)) << BuiltProgram("vantrel.exe");
   }
   void TearDown() override {
+    Own.reset();
+    if (WinsockUp) WSACleanup();
     DeleteKeyTree(SettingsKey::Root);
     if (Saved) {
       HKEY src, dst;
@@ -73,6 +76,21 @@ protected:
     }
     ReleaseMutex(Turn);
     CloseHandle(Turn);
+  }
+  // This test's own connection to an address of 127.0.0.0/8 other than
+  // 127.0.0.1, which counts as public: the program plots and logs it. The
+  // sockets close, and Winsock ends, with the test.
+  std::string OwnAddress;
+  std::unique_ptr<TLoopbackConnection> Own;
+  bool WinsockUp = false;
+  void OpenOwnConnection(int Third) {
+    WSADATA wsa;
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &wsa), 0);
+    WinsockUp = true;
+    OwnAddress = "127." + IntToStr(20 + GetCurrentProcessId() % 200) + "." + IntToStr(Third) + ".7";
+    Own = std::make_unique<TLoopbackConnection>();
+    Own->ListenAddress = OwnAddress.c_str();
+    ASSERT_TRUE(Own->Open());
   }
   void WriteHome() { WriteTextFile(Dir + "\\myloc.txt", HomeFileText); }
   std::string Program() const { return Dir + "\\vantrel.exe"; }
@@ -117,13 +135,7 @@ TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
     texture.SaveToFile(Dir + "\\data\\texture.jpg");
   }
 
-  WSADATA wsa;
-  ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &wsa), 0);
-  // an address of 127.0.0.0/8 other than 127.0.0.1 counts as public
-  const std::string own = "127." + IntToStr(20 + GetCurrentProcessId() % 200) + ".41.7";
-  TLoopbackConnection c;
-  c.ListenAddress = own.c_str();
-  ASSERT_TRUE(c.Open());
+  ASSERT_NO_FATAL_FAILURE(OpenOwnConnection(41));
 
   TProcess p(Program(), Dir);
   ASSERT_TRUE(p.Started);
@@ -137,12 +149,11 @@ TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
   PostMessageA(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(p.Ended());
   EXPECT_EQ(p.ExitCode(), 0u);
-  WSACleanup();
 
   const std::string log = ReadTextFile(Dir + "\\tcp.log");
   EXPECT_EQ(log.substr(0, 70),
             "IP [country]              Connection start            Connection End\r\n");
-  const size_t at = log.find("\r\n" + own + " [AU]");
+  const size_t at = log.find("\r\n" + OwnAddress + " [AU]");
   ASSERT_NE(at, std::string::npos) << log;
   const std::string line = log.substr(at + 2, log.find("\r\n", at + 2) - at - 2);
   EXPECT_EQ(line.find("Start:"), 22u) << line;
@@ -205,12 +216,7 @@ TEST_F(ProgramTest, AtTheEndALogAndTableOptionsThatCannotBeWrittenAreTold) {
       for (const std::string& f : Files) SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
   } again{{log, options}};
-  WSADATA wsa;
-  ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &wsa), 0);
-  const std::string own = "127." + IntToStr(20 + GetCurrentProcessId() % 200) + ".42.7";
-  TLoopbackConnection c;
-  c.ListenAddress = own.c_str();
-  ASSERT_TRUE(c.Open());
+  ASSERT_NO_FATAL_FAILURE(OpenOwnConnection(42));
 
   TProcess p(Program(), Dir);
   HWND main = WindowOf(p.Id(), "TMainForm");
@@ -235,10 +241,9 @@ TEST_F(ProgramTest, AtTheEndALogAndTableOptionsThatCannotBeWrittenAreTold) {
   EXPECT_EQ(text.find("The table options cannot be saved. "), 0u) << text;
   EXPECT_NE(text.find(options), std::string::npos) << text;
   ASSERT_TRUE(p.Ended());
-  WSACleanup();
   const std::string written = ReadTextFile(aside);
   EXPECT_EQ(written.substr(0, 12), "IP [country]");
-  EXPECT_NE(written.find("\r\n" + own + " [AU]"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n" + OwnAddress + " [AU]"), std::string::npos) << written;
   EXPECT_NE(written.find(" [Program terminated]\r\n"), std::string::npos) << written;
   EXPECT_EQ(ReadTextFile(log), "kept\r\n");
   EXPECT_EQ(ReadTextFile(options), "0\r\n0\r\n0\r\n0\r\n0\r\n");

@@ -23,6 +23,15 @@ struct TBox {
   int L, T, W, H;
   bool operator==(const TBox&) const = default;
 };
+// A square picture of one colour in a lime frame Margin wide.
+void FramedSquare(TBitmap& B, int Size, int Margin, TColor Inside) {
+  B.SetSize(Size, Size);
+  B.Canvas()->Brush()->SetColor(clLime);
+  B.Canvas()->FillRect(Rect(0, 0, Size, Size));
+  B.Canvas()->Brush()->SetColor(Inside);
+  B.Canvas()->FillRect(Rect(Margin, Margin, Size - Margin, Size - Margin));
+}
+
 void PrintTo(const TBox& B, std::ostream* Os) { *Os << "(" << B.L << ", " << B.T << ", " << B.W << "x" << B.H << ")"; }
 TBox Box(int L, int T, int W, int H) { return {L, T, W, H}; }
 
@@ -169,11 +178,7 @@ TEST_F(WizardTest, ButtonStatesAndPlaces) {
   }
   // A glyph given to a button is drawn on it (its bottom-left colour left out).
   TBitmap glyph;
-  glyph.SetSize(14, 14);
-  glyph.Canvas()->Brush()->SetColor(clLime);
-  glyph.Canvas()->FillRect(Rect(0, 0, 14, 14));
-  glyph.Canvas()->Brush()->SetColor(clRed);
-  glyph.Canvas()->FillRect(Rect(2, 2, 12, 12));
+  FramedSquare(glyph, 14, 2, clRed);
   W->ButtonCancel()->SetGlyph(&glyph);
   PumpFor(100);
   const TCapture cancel = CaptureClient(W->ButtonControl(K::bkCancel)->Handle());
@@ -334,11 +339,7 @@ TEST_F(WizardTest, ATransparentPictureShowsThePage) {
   p->Image()->SetLayout(TKImageLayout::ilTop);
   EXPECT_FALSE(p->Image()->Transparent());   // no picture yet
   TBitmap pic;
-  pic.SetSize(40, 40);
-  pic.Canvas()->Brush()->SetColor(clLime);
-  pic.Canvas()->FillRect(Rect(0, 0, 40, 40));
-  pic.Canvas()->Brush()->SetColor(clBlue);
-  pic.Canvas()->FillRect(Rect(10, 10, 30, 30));
+  FramedSquare(pic, 40, 10, clBlue);
   p->Image()->Picture()->SetGraphic(&pic);
   const uint32_t face = [] {
     const COLORREF v = ColorToRGB(clBtnFace);
