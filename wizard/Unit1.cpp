@@ -90,6 +90,17 @@ void DeleteVolumes() {
   for (int i = 1; i <= PartCount; ++i) DeleteFileA(PartName(i).c_str());
 }
 
+// The height of the label's text wrapped at the label's width.
+int WrappedHeight(TLabel* L) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, L->Font()->Handle());
+  RECT r{0, 0, L->Width(), 0};
+  DrawTextA(dc, L->Caption().c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return r.bottom + 2;
+}
+
 TLabel* MakeLabel(TComponent* Owner, TWinControl* Parent, int X, int Y, const std::string& Text, int Width = 0) {
   auto* l = new TLabel(Owner);
   l->SetParent(Parent);
@@ -101,16 +112,7 @@ TLabel* MakeLabel(TComponent* Owner, TWinControl* Parent, int X, int Y, const st
     l->SetBounds(X, Y, Width, 13);
   }
   l->SetCaption(Text);
-  if (Width > 0) {
-    // tall enough for the wrapped text
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, l->Font()->Handle());
-    RECT r{0, 0, Width, 0};
-    DrawTextA(dc, Text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    l->SetHeight(r.bottom + 2);
-  }
+  if (Width > 0) l->SetHeight(WrappedHeight(l));   // tall enough for the wrapped text
   return l;
 }
 
@@ -432,9 +434,7 @@ void TForm1::BuildPages() {
                       "Database consists of ordinary data files. It DOES NOT contain executables, scripts or "
                       "whatever you may think could be dangerous. Once downloaded it is kept in 'data' folder.",
                       390);
-  // The status line: two lines of the gauges' width (a failure says why).
   Label1 = MakeLabel(this, p1, 90, 132, "Download Progress:", 390);
-  Label1->SetHeight(27);
   Gauge2 = new TProgressBar(this);
   Gauge2->SetParent(p1);
   Gauge2->SetBounds(90, 160, 390, 16);
@@ -450,6 +450,7 @@ void TForm1::BuildPages() {
   Button3->SetBounds(405, 214, 75, 25);
   Button3->SetCaption("Start ");
   Button3->OnClick = [this](TObject* S) { Button3Click(S); };
+  SetStatus(Label1->Caption());
   Image1 = new TImage(this);
   Image1->SetParent(p1);
   Image1->SetBounds(8, 200, 64, 64);
@@ -581,12 +582,23 @@ void TForm1::wizard1NextButtonClick(TObject*) {
 
 void TForm1::wizard1cancelbuttonclick(TObject*) { Close(); }
 
+// The status line takes as many lines of the gauges' width as its text,
+// two at least (a failure says why); the gauges and the button stay below.
+void TForm1::SetStatus(const std::string& Text) {
+  Label1->SetCaption(Text);
+  Label1->SetHeight(std::max(WrappedHeight(Label1), 27));
+  const int below = Label1->Top() + Label1->Height() + 1;
+  Gauge2->SetTop(below);
+  Gauge1->SetTop(below + 24);
+  Button3->SetTop(below + 54);
+}
+
 void TForm1::Button3Click(TObject*) {
   using K = TWizardButtonKind;
   if (FState == TDownloadState::dsDownloading) {   // Break
     FState = TDownloadState::dsAborting;
     HTTPGet1->AbortDownload();
-    Label1->SetCaption("Stopped at part " + IntToStr(PartCounter - 1) + " of 9");
+    SetStatus("Stopped at part " + IntToStr(PartCounter - 1) + " of 9");
     Button3->SetEnabled(false);
     Button3->SetCaption("Aborting...");
     return;
@@ -613,7 +625,7 @@ void TForm1::Button3Click(TObject*) {
       FState = TDownloadState::dsIdle;
       if (MirrorIndex > MirrorCount) ShowMessage("All servers are currently busy. Try again later.");
       // The user goes on from the part that failed.
-      Label1->SetCaption("Stopped at part " + IntToStr(PartCounter) + " of 9");
+      SetStatus("Stopped at part " + IntToStr(PartCounter) + " of 9");
       Button3->SetCaption("Resume");
       Button3->SetEnabled(true);
       K2WizardInteriorPage1->SetEnabledButtons({K::bkBack, K::bkCancel});
@@ -627,7 +639,7 @@ void TForm1::Button3Click(TObject*) {
     HTTPGet1->URL = "http://" + host + RemotePathPrefix + PartSuffix + ".zip";
     LocalPartName = "geoip.part" + PartSuffix + ".rar";
     HTTPGet1->FileName = LocalPartName;
-    Label1->SetCaption("Downloading part " + IntToStr(PartCounter - 1) + " of 9");
+    SetStatus("Downloading part " + IntToStr(PartCounter - 1) + " of 9");
     HTTPGet1->DownloadToFile();
     // A WM_QUIT met while waiting (the session ends, not the window's
     // close): the program is ending, so is the loop.
@@ -688,7 +700,7 @@ void TForm1::Unpack() {
   FState = TDownloadState::dsUnpacking;
   Button3->Hide();
   Button3->SetCaption("Start");
-  Label1->SetCaption("Decompressing...");
+  SetStatus("Decompressing...");
   Application->ProcessMessages();
 
   // Into a folder of its own; the installed database is replaced by a whole
@@ -730,7 +742,7 @@ void TForm1::Unpack() {
     if (FState == TDownloadState::dsClosing) return;
     FState = TDownloadState::dsIdle;
     Label1->Font()->SetColor(clRed);
-    Label1->SetCaption("The database was not changed: " + LastUnpackError +
+    SetStatus("The database was not changed: " + LastUnpackError +
                        ". The downloaded parts are kept: hit 'Resume' to install them.");
     Button3->SetCaption("Resume");
     Button3->SetEnabled(true);
@@ -746,13 +758,13 @@ void TForm1::Unpack() {
     FState = TDownloadState::dsIdle;
     Label1->Font()->SetColor(clRed);
     if (keepUnpacked)
-      Label1->SetCaption(result == TInstallResult::irInUse
+      SetStatus(result == TInstallResult::irInUse
                              ? "Vantrel is running: the database was not changed. Exit Vantrel, then hit 'Resume' to "
                                "install the downloaded one."
                              : "Installing failed: " + LastUnpackError +
                                    ". The database was not changed; hit 'Resume' to try again.");
     else
-      Label1->SetCaption(result == TInstallResult::irPending
+      SetStatus(result == TInstallResult::irPending
                              ? "Installing failed: " + LastUnpackError +
                                    ". Nothing is lost: the next start of Vantrel or of this wizard finishes it."
                              : "Decompressing failed: " + LastUnpackError +
@@ -767,11 +779,11 @@ void TForm1::Unpack() {
   if (FState != TDownloadState::dsClosing) FState = TDownloadState::dsDone;
   Label1->Font()->SetColor(clBlack);
   if (UpdateMode) {
-    Label1->SetCaption("Database succesfully updated. Hit 'Finish' buton.");
+    SetStatus("Database succesfully updated. Hit 'Finish' buton.");
     K2WizardInteriorPage1->SetEnabledButtons({K::bkFinish});
     K2WizardInteriorPage1->SetVisibleButtons({K::bkFinish});
   } else {
-    Label1->SetCaption("Decompressing...Done. Hit the 'Next' buton.");
+    SetStatus("Decompressing...Done. Hit the 'Next' buton.");
     findmyip();
     Edit1->SetText(HomeIP);
     Edit2->SetText(City);

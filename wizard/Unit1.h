@@ -169,6 +169,7 @@ private:
   void ShowUpdateInfo(bool Downloaded);
   void FormClose();
   void Unpack();
+  void SetStatus(const std::string& Text);
   bool AllPartsPresent() const;
   void CopyPagePicture(TGraphic* From);
   TDownloadState FState = TDownloadState::dsIdle;

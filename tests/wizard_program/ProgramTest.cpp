@@ -21,6 +21,7 @@
 #include "ProgramRunner.h"
 #include "TestHttpServer.h"
 #include "TestPaths.h"
+#include "classlib/Graphics.h"
 #include "classlib/SysUtils.h"
 #include "monitor/uLocationDatabase.h"
 
@@ -64,7 +65,33 @@ protected:
     ClickWindow(b);
   }
   bool MainProgramStarted() const { return FileExists(Dir + "\\" + Started); }
-  void Screenshot(const std::string& Name) { SaveBmp(CaptureClient(Window), Name); }
+  // What the window shows once it has painted what it was last told.
+  void Screenshot(const std::string& Name) {
+    RedrawWindow(Window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SaveBmp(CaptureClient(Window), Name);
+  }
+  // Waits for the status line to say Text, then checks that the whole of it
+  // shows: as tall as the text wrapped at its width, in the wizard's font,
+  // and covered by none of the page's other controls.
+  void ExpectWholeStatus(const std::string& Text, DWORD Ms) {
+    HWND label = WaitForText(Pid(), Text, Ms);
+    ASSERT_NE(label, nullptr) << Text;
+    TFont font;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font.Handle());
+    RECT at, need{};
+    GetWindowRect(label, &at);
+    need.right = at.right - at.left;
+    DrawTextA(dc, Text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    EXPECT_GE(at.bottom - at.top, need.bottom) << Text;
+    for (HWND w = GetWindow(GetParent(label), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      RECT r, both;
+      GetWindowRect(w, &r);
+      EXPECT_TRUE(w == label || !IsWindowVisible(w) || !IntersectRect(&both, &r, &at)) << TextOf(w);
+    }
+  }
   // Waits for a message box with this text and clicks its button Button.
   void Answer(const std::string& Text, const std::string& Button, DWORD Ms) {
     HWND text = WaitForText(Pid(), Text, Ms);
@@ -285,6 +312,18 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
 
   running.Close();   // Vantrel ends
   const size_t requests = Server.Requests().size();
+  // Every name the old database could be moved aside to is another
+  // program's: nothing changes, and once one is free it goes in.
+  const auto aside = [&](int N) { return Dir + "\\data.old" + (N == 1 ? "" : IntToStr(N)); };
+  for (int n = 1; n < 100; ++n) WriteTextFile(aside(n), "theirs");
+  Click("Resume");
+  ASSERT_NO_FATAL_FAILURE(ExpectWholeStatus("Installing failed: the new database cannot be installed: every name "
+                                            "from data.old to data.old99 is taken. The database was not changed; "
+                                            "hit 'Resume' to try again.", 60000));
+  Screenshot("installing-failed.bmp");
+  EXPECT_EQ(ReadTextFile(Dir + "\\data\\r.dat"), "100\r\n");
+  EXPECT_EQ(ReadTextFile(aside(99)), "theirs");
+  for (int n = 1; n < 100; ++n) DeleteFileA(aside(n).c_str());
   Click("Resume");
   ASSERT_NE(WaitForText(Pid(), "Database succesfully updated. Hit 'Finish' buton.", 60000), nullptr);
   EXPECT_EQ(Server.Requests().size(), requests);
