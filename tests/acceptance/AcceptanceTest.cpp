@@ -446,7 +446,8 @@ TEST_F(Acceptance, EveryTrayCommandDoesWhatItSays) {
   }
   ASSERT_FALSE(IsWindowVisible(Main));
   TrayCommand(4);
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Main) && GetForegroundWindow() == Main; }));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Main) && GetForegroundWindow() == Main; }))
+      << "shown: " << VisibleWindows(Pid()) << "; in front: \"" << TextOf(GetForegroundWindow()) << "\"";
 
   // Help opens the help page in the browser
   TrayCommand(5);
