@@ -562,8 +562,8 @@ private:
   TProcessSnapshot FProcessNames;
   std::string ProcessName(DWORD Pid);
   // "Left", "Top", "Height" and "Width" of "\Software\Vantrel"; bounds that
-  // would hide the caption or the view give way to the default size and
-  // the window system's place.
+  // would hide the caption or the view, or are larger than the screens,
+  // give way to the default size and the window system's place.
   void ReadWindowPlace(TRegistry& Reg);
   bool FDefaultPlace = false;
   // Commands

@@ -84,6 +84,7 @@ enum class TSettingRule {
   srColor,      // the colour's fractions follow it
   srFont,       // the labels' font follows it
   srRotation,   // 0 stands for 1; the factor follows it
+  srOffered,    // a value outside the options' range is taken as the nearest in it
   srExtOpt      // the settings packed in "ExtOpt"
 };
 
@@ -120,9 +121,9 @@ const TSettingRow SettingRows[] = {
     {ColorsKey, "Interval", &S::Interval, R::srPlain, 1, INT_MAX, nullptr, {1, 3600}},
     {ColorsKey, "InternalOff", &S::InternalOff},
     {ColorsKey, "Font", &S::Font, R::srFont},
-    // a width of 0 or past a byte would reach OpenGL as 0: the default stays
-    {GlobeKey, "LineThickness", &S::LineThickness, R::srPlain, 1, 255, nullptr, {1, 5}},
-    {GlobeKey, "PointSize", &S::PointSize, R::srPlain, 1, 255, nullptr, {1, 15}},
+    // a point of 255 pixels hides the globe, a width of 0 draws nothing
+    {GlobeKey, "LineThickness", &S::LineThickness, R::srOffered, INT_MIN, INT_MAX, nullptr, {1, 5}},
+    {GlobeKey, "PointSize", &S::PointSize, R::srOffered, INT_MIN, INT_MAX, nullptr, {1, 15}},
     {GlobeKey, "StayOnTop", &S::StayOnTop},
     {GlobeKey, "RotationSpeed", &S::RotationSpeed, R::srRotation, INT_MIN, INT_MAX, nullptr, {-10, 15}},
     {SnapshotKey, "SaveImages", &S::SaveImages},
@@ -144,6 +145,7 @@ void ReadSetting(TRegistry& Reg, const TSettingRow& Row, TFont& LabelFont) {
   } else if (std::holds_alternative<int S::*>(Row.Field) || std::holds_alternative<uint8_t S::*>(Row.Field)) {
     int v = 0;
     if (!ReadInteger(Reg, Row.Name, v) || v < Row.Min || v > Row.Max) return;
+    if (Row.Rule == R::srOffered) v = Row.Offered.Clamp(v);
     if (Row.Rule == R::srRotation) {
       if (v == 0) v = 1;
       s.RotationFactor = v < 0 ? std::abs(1.0f / static_cast<float>(v)) : static_cast<float>(v);
@@ -237,12 +239,15 @@ BOOL CALLBACK SeekCaption(HMONITOR Monitor, HDC, LPRECT, LPARAM Data) {
 
 // Whether a window of these bounds can be taken and used: part of its
 // caption lies on a monitor's work area, and it is large enough for its
-// caption and a view of a few dozen pixels.
+// caption and a view of a few dozen pixels, and no larger than the screens
+// with the window's frame (a maximised window is stored at that size; a
+// window much larger cannot even be made).
 bool WindowPlaceShows(int Left, int Top, int Width, int Height) {
   RECT smallest{0, 0, SmallestView, SmallestView};
   AdjustWindowRectEx(&smallest, WS_OVERLAPPEDWINDOW, FALSE, 0);
   if (Width < std::max<int>(smallest.right - smallest.left, GetSystemMetrics(SM_CXMIN)) ||
-      Height < smallest.bottom - smallest.top)
+      Height < smallest.bottom - smallest.top || Width > GetSystemMetrics(SM_CXMAXTRACK) ||
+      Height > GetSystemMetrics(SM_CYMAXTRACK))
     return false;
   // the caption with the frame above it: where the user takes the window
   TCaptionSearch search;

@@ -797,7 +797,7 @@ TEST_F(Acceptance, MinimisedToTheTrayItComesBackAsItWas) {
 
 TEST_F(Acceptance, ABrokenLineThicknessInTheRegistryStillDrawsWithoutAnErrorBox) {
   ASSERT_TRUE(WriteDwordValue(SettingsKey::V112, "LineThickness", 256));
-  ASSERT_TRUE(WriteDwordValue(SettingsKey::V112, "PointSize", 0));
+  ASSERT_TRUE(WriteDwordValue(SettingsKey::V112, "PointSize", 255));
   Start();   // its point drawn
   // a few more frames drawn after it: an error box would have come with the first
   TFileWatch frames(SnapshotFile());
@@ -805,6 +805,10 @@ TEST_F(Acceptance, ABrokenLineThicknessInTheRegistryStillDrawsWithoutAnErrorBox)
   EXPECT_EQ(Window("#32770", 0), nullptr) << "an error box";
   POINT p;
   EXPECT_TRUE(PointOnGlobe(p));
+  // the point as large as the options make it (15 pixels), no disc over the globe
+  const TCapture f = Frame();
+  EXPECT_LT(std::count_if(f.Pixels.begin(), f.Pixels.end(), Red), 2 * 15 * 15);
+  SaveBmp(f, "acceptance-largest-point.bmp");
   Exit();
 }
 

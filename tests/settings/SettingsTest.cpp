@@ -219,8 +219,7 @@ TEST_F(SettingsTest, WrongTypedAndMissingValuesKeepTheirDefaults) {
   Put(k11, "Interval", REG_DWORD, eight, 8);                  // eight bytes of REG_DWORD
   PutDword(k11, "InternalOff", 1);
   PutDword(k11, "IPList", 3);                                 // integer for a string
-  PutDword(SettingsKey::V112, "PointSize", 256);     // past a byte: the default
-  PutDword(SettingsKey::V112, "LineThickness", 0);   // no width: the default
+  PutString(SettingsKey::V112, "PointSize", "9");   // string for an integer
   PutDword(SettingsKey::V112, "RotationSpeed", 0);
   PutDword(SettingsKey::V138, "Savepath", 1);
   PutDword(SettingsKey::V138, "SIInterval", 15);
@@ -239,17 +238,23 @@ TEST_F(SettingsTest, WrongTypedAndMissingValuesKeepTheirDefaults) {
   EXPECT_TRUE(Settings.InternalOff);        // read after the bad ones
   EXPECT_EQ(Settings.IPList, "");
   EXPECT_EQ(Settings.PointSize, 5);
-  EXPECT_EQ(Settings.LineThickness, 1);
   EXPECT_EQ(Settings.RotationSpeed, 1);
   EXPECT_FLOAT_EQ(Settings.RotationFactor, 1);
   EXPECT_EQ(Settings.Savepath, GetCurrentDir() + "\\images");
   EXPECT_EQ(Settings.SIInterval, 15);
   EXPECT_TRUE(Settings.LineSmoothing);
   EXPECT_EQ(Settings.MapZoom, 6);
-  // a byte's top is a width
+  // outside the range the options offer: the nearest value in it
   PutDword(SettingsKey::V112, "LineThickness", 255);
+  PutDword(SettingsKey::V112, "PointSize", 255);
   Form->LoadSettings();
-  EXPECT_EQ(Settings.LineThickness, 255);
+  EXPECT_EQ(Settings.LineThickness, 5);
+  EXPECT_EQ(Settings.PointSize, 15);
+  PutDword(SettingsKey::V112, "LineThickness", 256);
+  PutDword(SettingsKey::V112, "PointSize", 0);
+  Form->LoadSettings();
+  EXPECT_EQ(Settings.LineThickness, 5);
+  EXPECT_EQ(Settings.PointSize, 1);
 }
 
 TEST_F(SettingsTest, FloatsThatAreNoNumbersKeepTheirDefaults) {
@@ -396,6 +401,11 @@ TEST_F(SettingsTest, AMaximizedWindowIsStoredWithoutItsBorder) {
     EXPECT_EQ(r.ReadInteger("Top"), t + 4);
     EXPECT_EQ(r.ReadInteger("Width"), w - 8);
     EXPECT_EQ(r.ReadInteger("Height"), h - 8);
+    // and it comes back at that size
+    TMainForm g(nullptr);
+    g.LoadSettings();
+    EXPECT_EQ(g.Width(), w - 8);
+    EXPECT_EQ(g.Height(), h - 8);
   }
   Forms_Finalize();
 }
@@ -499,6 +509,19 @@ TEST_F(SettingsTest, StoredBoundsThatHideTheCaptionOrTheViewGiveWayToTheDefaultW
   const int lowest = least.bottom - least.top;
   EXPECT_EQ(load(100, 100, 500, lowest).bottom, lowest);
   EXPECT_EQ(load(100, 100, 500, lowest - 1).bottom, 304);
+  // as large as the screen with the window's frame is kept; larger is not
+  const int widest = GetSystemMetrics(SM_CXMAXTRACK), tallest = GetSystemMetrics(SM_CYMAXTRACK);
+  EXPECT_TRUE(same(load(0, 0, widest, tallest), RECT{0, 0, widest, tallest}));
+  EXPECT_EQ(load(0, 0, widest + 1, 400).right, 344);
+  EXPECT_EQ(load(0, 0, 500, tallest + 1).bottom, 304);
+  // a size no screen holds opens the default window, and its close stores that
+  load(0, 0, 40000, 40000);
+  Form->Show();
+  Form->WriteMainKey();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(std::string("\\") + SettingsKey::Root));
+  EXPECT_EQ(reg.ReadInteger("Width"), 344);
+  EXPECT_EQ(reg.ReadInteger("Height"), 304);
   Form.reset();
   Forms_Finalize();
 }
