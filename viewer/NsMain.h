@@ -555,8 +555,10 @@ private:
   std::unordered_map<std::string, std::string> FKeysNow, FKeysLast;
   const std::string* SortKeyOf(const std::string& Text);
   std::unordered_set<std::string_view> FSortKeys;
-  enum class TKeys { kNone, kMade, kFailed } FKeys = TKeys::kNone;
-  bool MakeSortKeys();
+  std::vector<std::string> FKeyless;   // entries the locale makes no key for
+  bool FKeysMade = false;
+  void MakeSortKeys();
+  void KeepSortKey(const std::string& Text);
   bool FPolling = false;
   // Process names of the running poll: one snapshot per poll.
   TProcessSnapshot FProcessNames;

@@ -153,16 +153,19 @@ const std::string* TMainForm::SortKeyOf(const std::string& Text) {
 }
 
 // The sort keys of every entry, made once per poll when first needed.
-bool TMainForm::MakeSortKeys() {
-  if (FKeys == TKeys::kNone) {
-    FKeys = TKeys::kMade;
-    for (int i = 0; i < VisualizedIPs.Count() && FKeys == TKeys::kMade; ++i)
-      if (const std::string* key = SortKeyOf(VisualizedIPs[i]))
-        FSortKeys.insert(*key);
-      else
-        FKeys = TKeys::kFailed;
-  }
-  return FKeys == TKeys::kMade;
+void TMainForm::MakeSortKeys() {
+  if (FKeysMade) return;
+  FKeysMade = true;
+  for (int i = 0; i < VisualizedIPs.Count(); ++i) KeepSortKey(VisualizedIPs[i]);
+}
+
+// An entry without a key (the locale has none for an empty text) is kept
+// apart and compared on its own; the others keep theirs.
+void TMainForm::KeepSortKey(const std::string& Text) {
+  if (const std::string* key = SortKeyOf(Text))
+    FSortKeys.insert(*key);
+  else
+    FKeyless.push_back(Text);
 }
 
 bool TMainForm::VisualizedHolds(const std::string& Text) {
@@ -176,9 +179,13 @@ bool TMainForm::VisualizedHolds(const std::string& Text) {
     if (FVisualized.count(Text) != 0) return true;
     if (FOtherVisualized == 0) return false;   // printable text equals only printable text then
   }
-  const std::string* key = MakeSortKeys() ? SortKeyOf(Text) : nullptr;
+  MakeSortKeys();
+  const std::string* key = SortKeyOf(Text);
   if (!key) return VisualizedIPs.IndexOf(Text) >= 0;
-  return FSortKeys.count(*key) != 0;
+  if (FSortKeys.count(*key) != 0) return true;
+  for (const std::string& entry : FKeyless)
+    if (AnsiCompareText(entry, Text) == 0) return true;
+  return false;
 }
 
 void TMainForm::AddVisualized(const std::string& Text) {
@@ -188,11 +195,7 @@ void TMainForm::AddVisualized(const std::string& Text) {
     FVisualized.insert(Text);
   else
     ++FOtherVisualized;
-  if (FKeys != TKeys::kMade) return;
-  if (const std::string* key = SortKeyOf(Text))
-    FSortKeys.insert(*key);
-  else
-    FKeys = TKeys::kFailed;
+  if (FKeysMade) KeepSortKey(Text);
 }
 
 // ---- Address texts ----
@@ -267,7 +270,8 @@ void TMainForm::Refresh(bool ReadTables) {
   FKeysLast.swap(FKeysNow);
   FKeysNow.clear();
   FSortKeys.clear();
-  FKeys = TKeys::kNone;
+  FKeyless.clear();
+  FKeysMade = false;
   if (live) {
     VisualizedIPs.Clear();
     LocationLabels.Clear();

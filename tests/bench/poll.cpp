@@ -104,12 +104,17 @@ int Run(const std::string& Folder, DWORD Pid) {
     return Measure(5, poll);
   };
   const TStats binary = listPoll(bytes), addresses = listPoll(valid);
+  GlobeState.HomeIP.clear();   // a home file whose first line is empty
+  const TStats homeless = listPoll(bytes);
+  GlobeState.HomeIP = HomeAddress;
   Settings.IPList.clear();
   std::printf("poll with a 5 MB IP list: binary median %.1f ms, addresses median %.1f ms (%d entries)\n",
               binary.Median, addresses.Median, form.VisualizedIPs.Count());
   std::printf("row: poll with a 5 MB binary IP list (median) | %.1f ms | <= list of addresses | %.2f\n",
               binary.Median, binary.Median / addresses.Median);
   std::printf("row: poll with a 5 MB IP list of addresses (median) | %.1f ms | - | -\n", addresses.Median);
+  std::printf("row: poll with a 5 MB binary IP list, no home address (median) | %.1f ms | <= with one | %.2f\n",
+              homeless.Median, homeless.Median / binary.Median);
   return 0;
 }
 }  // namespace

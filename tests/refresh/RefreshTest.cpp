@@ -1,7 +1,9 @@
 // The poll over fake connection tables of each IP Helper family.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <utility>
 
 #include "FakeNetwork.h"
 #include "LocationFixture.h"
@@ -360,6 +362,48 @@ TEST_F(Refresh, IPListFileJoinsTrimmedWithoutPrivateOrDuplicateAddresses) {
   EXPECT_EQ(Form->IPListLines.Count(), 14);
 }
 
+// Counts the comparisons of the locale this program asks for while it
+// lives: its import of CompareStringA is pointed at a counter.
+class TCountedComparisons {
+public:
+  TCountedComparisons() : Slot(ImportSlot("kernel32.dll", "CompareStringA")) {
+    Count = 0;
+    Real = Put(reinterpret_cast<void*>(&Counting));
+  }
+  ~TCountedComparisons() { Put(Real); }
+  static inline int Count = 0;
+
+private:
+  void** Slot;
+  static inline void* Real = nullptr;
+  static int WINAPI Counting(LCID L, DWORD F, LPCSTR A, int An, LPCSTR B, int Bn) {
+    ++Count;
+    return reinterpret_cast<decltype(&CompareStringA)>(Real)(L, F, A, An, B, Bn);
+  }
+  void* Put(void* Function) {
+    DWORD was;
+    EXPECT_TRUE(Slot && VirtualProtect(Slot, sizeof *Slot, PAGE_READWRITE, &was));
+    void* old = std::exchange(*Slot, Function);
+    VirtualProtect(Slot, sizeof *Slot, was, &was);
+    return old;
+  }
+  static void** ImportSlot(const char* Dll, const char* Name) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const DWORD imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports); d->Name; ++d) {
+      if (lstrcmpiA(reinterpret_cast<char*>(base + d->Name), Dll) != 0) continue;
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots)
+        if (!IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal) &&
+            std::strcmp(reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name, Name) == 0)
+          return reinterpret_cast<void**>(&slots->u1.Function);
+    }
+    return nullptr;
+  }
+};
+
 // No entry of the address list is one the list itself already holds.
 void ExpectNoDuplicates(const TStringList& L) {
   for (int i = 0; i < L.Count(); ++i) EXPECT_EQ(L.IndexOf(L[i]), i) << L[i];
@@ -405,6 +449,26 @@ TEST_F(Refresh, IPListLinesAreComparedAsTheAddressListComparesThem) {
       }
     }
   }
+  // no home address (the home file's first line empty): the same list, for
+  // a comparison or so a line, not one with every line listed before it; a
+  // lone soft hyphen is the locale's empty text, and so home's
+  const std::vector<std::string> withHome = Lines(Form->VisualizedIPs);
+  std::vector<std::string> listed = withHome;
+  listed[0].clear();
+  WriteTextFile(Settings.IPList, bytes + "\xAD\r\n");
+  GlobeState.HomeIP.clear();
+  {
+    TCountedComparisons counted;
+    Form->Refresh(true);
+    EXPECT_LT(counted.Count, 2 * Form->IPListLines.Count());
+  }
+  EXPECT_EQ(Lines(Form->VisualizedIPs), listed);
+  // home again: the soft hyphen is a line of its own
+  GlobeState.HomeIP = HomeAddress;
+  Form->Refresh(true);
+  listed = withHome;
+  listed.push_back("\xAD");
+  EXPECT_EQ(Lines(Form->VisualizedIPs), listed);
 }
 
 // A window that adds to the address list while the poll builds it.
