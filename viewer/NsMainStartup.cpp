@@ -324,8 +324,8 @@ void TMainForm::ReadHome() {
     GlobeState.HomeCoordinates = "0;0";
     GlobeState.HomeLongitude = GlobeState.HomeLatitude = 0;
     TellUser("The home location file " + GetCurrentDir() + "\\" + HomeFile +
-                 " cannot be used: " + E.Message +
-                 ".\n\nHome is placed at 0, 0 for now. Run \"vantrelwiz -h\" to set it again.",
+                 " cannot be used: " + E.Message + (E.Message.ends_with('.') ? "" : ".") +   // the system's has one
+                 "\n\nHome is placed at 0, 0 for now. Run \"vantrelwiz -h\" to set it again.",
              MB_OK | MB_ICONWARNING);
   }
 }

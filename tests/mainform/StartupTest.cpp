@@ -7,6 +7,7 @@
 #include "MainFormFixture.h"
 #include "RegistryValues.h"
 #include "classlib/ExtCtrls.h"
+#include "classlib/WinHandles.h"
 #include "viewer/NsMainGlobe.h"
 #include "viewer/NsMainLog.h"
 #include "viewer/NsMainModes.h"
@@ -373,7 +374,8 @@ TEST_F(StartUp, UnusableHomeFileIsReportedLeftAloneAndHomeIsAtZero) {
                                 std::string("81.2.69.160\r\nGB, London\r\nwest\r\n5150\r\n"),
                                 std::string("81.2.69.160\r\nGB, London\r\n-012\r\n5150\r\n12a4\r\n"),
                                 std::string("81.2.69.160\r\nGB, London\r\n-012\r\n9001\r\n"),
-                                std::string("81.2.69.160\r\nGB, London\r\n18000\r\n5150\r\n0001\r\n")}) {
+                                std::string("81.2.69.160\r\nGB, London\r\n18000\r\n5150\r\n0001\r\n"),
+                                std::string("81.2.69.160\r\nGB, London\r\n-012\r\n-9000\r\n0\r\n1\r\n")}) {
     WriteTextFile("myloc.txt", bad);
     WindowModes.FirstMainShow = true;
     Create();
@@ -392,6 +394,22 @@ TEST_F(StartUp, UnusableHomeFileIsReportedLeftAloneAndHomeIsAtZero) {
   // a coordinate off the globe names its line and value
   EXPECT_NE(said.find("cannot be used: line 4, the latitude \"9001\", is 90.01 degrees, outside -90 to 90."),
             std::string::npos) << said;
+  EXPECT_NE(said.find("cannot be used: line 4, the latitude \"-9000\", is -90.00 degrees, outside -90 to 90."),
+            std::string::npos) << said;
+  // a file that cannot be opened is told in one sentence with the system's reason
+  {
+    TFileHandle held(CreateFileA("myloc.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
+    WindowModes.FirstMainShow = true;
+    Create();
+    Form->Show();
+    ASSERT_EQ(Form->Told.size(), 1u);
+    EXPECT_EQ(Form->Told[0].find(".."), std::string::npos) << Form->Told[0];
+    EXPECT_NE(Form->Told[0].find(SysErrorMessage(ERROR_SHARING_VIOLATION) + "\n\nHome is placed at 0, 0"),
+              std::string::npos)
+        << Form->Told[0];
+    Destroy();
+  }
   // the poles and the date line are on it
   WriteTextFile("myloc.txt", "81.2.69.160\r\nGB, London\r\n-18000\r\n9000\r\n");
   WindowModes.FirstMainShow = true;
