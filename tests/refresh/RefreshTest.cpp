@@ -308,6 +308,12 @@ TEST_F(Refresh, FullAddressListStopsAt10000EntriesButKeepsCounting) {
   EXPECT_EQ(Form->VisualizedIPs[9999], "11.0.39.14");   // the 9999th address met
   EXPECT_EQ(Form->VisualizedIPs.IndexOf("9.9.9.9"), -1);
   EXPECT_EQ(Form->TrayIcon1->ToolTip(), " Vantrel\r\n 10050 Visualized/10050 Total TCP Connections ");
+  // the IP list fills it to the same 10000
+  FakeNet().Tcp.resize(9998);
+  WriteTextFile(Settings.IPList, "9.9.9.9\r\n9.9.9.8\r\n");
+  Form->Refresh(true);
+  EXPECT_EQ(Form->VisualizedIPs.Count(), 10000);
+  EXPECT_EQ(Form->VisualizedIPs[9999], "9.9.9.9");
 }
 
 TEST_F(Refresh, TooltipCountsNewAddressesAndAllTcpRows) {
@@ -519,6 +525,7 @@ TEST_F(Refresh, AClosedTableIsNotFilledAndAutorefreshKeepsItOpen) {
   TableOptions("100");   // autorefresh off
   Form->TableRows.Add("old");
   PollState.TableOpen = false;
+  Form->Refresh(true);
   Form->Refresh(true);
   EXPECT_EQ(Lines(Form->TableRows), (std::vector<std::string>{"old"}));
   EXPECT_EQ(Form->Fills, 0);
