@@ -1,6 +1,8 @@
 #include "monitor/uConnectionTables.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "classlib/SysUtils.h"
 
@@ -69,6 +71,29 @@ void ReadTable(TTableBuffer& Buffer, bool& Valid, bool& Changed, TExtended Exten
       return;
   }
 }
+
+// A reading can list a row twice: Wine reads the host's table in pieces,
+// and a table that changes between two pieces has rows listed again. A
+// TCP connection (its two ends; a row without a remote address is none)
+// is kept once, at its first place, and every other row once; the rest
+// close up and the row count follows.
+void DropRepeatedRows(TTableBuffer& Buffer, DWORD RowSize, bool Tcp) {
+  const DWORD n = Buffer.RowCount(RowSize);
+  if (n < 2) return;
+  auto* rows = static_cast<char*>(Buffer.Data()) + sizeof(DWORD);
+  std::unordered_set<std::string_view> seen(n);
+  DWORD kept = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    char* row = rows + static_cast<size_t>(kept) * RowSize;
+    if (kept != i) std::memmove(row, rows + static_cast<size_t>(i) * RowSize, RowSize);
+    DWORD remote = 0;   // a TCP row's remote address
+    if (Tcp) std::memcpy(&remote, row + 3 * sizeof(DWORD), sizeof remote);
+    const std::string_view key = remote != 0 ? std::string_view(row + sizeof(DWORD), 4 * sizeof(DWORD))
+                                             : std::string_view(row, RowSize);
+    if (seen.insert(key).second) ++kept;
+  }
+  std::memcpy(Buffer.Data(), &kept, sizeof kept);
+}
 }  // namespace
 
 DWORD TcpRowSize(TIpHelperFamily Family) { return Family == TIpHelperFamily::ifPlain ? 20 : 24; }
@@ -117,12 +142,14 @@ void TConnectionTables::ReadTCPTable() {
   if (!IpHelperAvailable) return;
   ReadTable(TcpTableBuffer, TcpTableValid, TcpTableChanged, GetExtendedTcpTable, TCP_TABLE_OWNER_PID_ALL_CLASS,
             AllocateAndGetTcpExTableFromStack, GetTcpTable);
+  if (TcpTableRead()) DropRepeatedRows(TcpTableBuffer, TcpRowSize(TcpTableBuffer.Family()), true);
 }
 
 void TConnectionTables::ReadUDPTable() {
   if (!IpHelperAvailable) return;
   ReadTable(UdpTableBuffer, UdpTableValid, UdpTableChanged, GetExtendedUdpTable, UDP_TABLE_OWNER_PID_CLASS,
             AllocateAndGetUdpExTableFromStack, GetUdpTable);
+  if (UdpTableRead()) DropRepeatedRows(UdpTableBuffer, UdpRowSize(UdpTableBuffer.Family()), false);
 }
 
 DWORD TConnectionTables::TcpRowCount() const {

@@ -317,14 +317,15 @@ TEST_F(TlsTest, ContextFailuresPasswordCallbackAndCipherChoice) {
       std::lock_guard<std::mutex> g(lock);
       hello = head + rest;
     }
-    // A record that never ends, a byte every 900 ms until the client leaves:
-    // the handshake's one second runs on through every wait.
+    // A record that never ends: a byte every 100 ms for 1.6 s, then nothing
+    // until the client leaves. The handshake's 2 s run on through every
+    // wait, so the last wait has 0.4 s left, not 2 s.
     P.Send(std::string("\x16\x03\x03\x30\x00", 5));
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 17; ++i) {
       fd_set r;
       FD_ZERO(&r);
       FD_SET(P.Socket(), &r);
-      timeval tv{0, 900000};
+      timeval tv{i < 16 ? 0 : 30, 100000};
       if (select(0, &r, nullptr, nullptr, &tv) != 0) break;
       P.Send("x");
     }
@@ -336,10 +337,10 @@ TEST_F(TlsTest, ContextFailuresPasswordCallbackAndCipherChoice) {
   c.SetIOHandler(&tls);
   c.Host = "127.0.0.1";
   c.Port = raw.Port();
-  tls.HandshakeTimeout = 1000;
+  tls.HandshakeTimeout = 2000;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(c.OpenConnection(), ENetConnectTimeout);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << "it has 1 s";
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0) << "it has 2 s";
   c.CloseConnection();
   std::lock_guard<std::mutex> g(lock);
   ASSERT_GT(hello.size(), 44u);

@@ -591,6 +591,21 @@ TEST_F(Refresh, TableItemsSplitTheLinesAndLocateTcpRows) {
                                              "Established", "N/A", "Norwell", "US", "-"}));
   EXPECT_EQ(sub(8), (std::vector<std::string>{"UDP", "0.0.0.0", "5353", "-", "-", "-", "N/A", "-",
                                              "- ", "-"}));
+
+  // A table read while the host's changes lists rows again: a connection
+  // (once in a later state), a listener and a UDP socket show once; one
+  // that differs only in its remote port is another connection.
+  PresentFamily(TIpHelperFamily::ifExtended);
+  TFakeNetwork& n = FakeNet();
+  n.Tcp.insert(n.Tcp.end(), {n.Tcp[1], n.Tcp[0], n.Tcp[6], n.Tcp[1]});
+  n.Tcp[9].State = 5;
+  n.Tcp[10].RemotePort = Port(8443);
+  n.Udp.push_back(n.Udp[0]);
+  PollAll();
+  EXPECT_EQ(Form->TrayIcon1->ToolTip(), " Vantrel\r\n 3 Visualized/8 Total TCP Connections ");
+  ASSERT_EQ(Form->Items.size(), 10u);
+  EXPECT_EQ(sub(6)[5], "Close Wait");
+  EXPECT_EQ(sub(7)[4], "8443");
 }
 
 TEST_F(Refresh, UnreadTablesContributeNoRows) {

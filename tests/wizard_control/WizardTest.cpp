@@ -119,6 +119,8 @@ TEST_F(WizardTest, NavigationSkipsDisabledPages) {
   Pages[1]->SetEnabled(true);
   W->SelectPriorPage();
   EXPECT_EQ(W->ActivePage(), Pages[1]);
+  EXPECT_TRUE(IsWindowVisible(Pages[1]->Handle()));   // the show refused above left no trace
+  EXPECT_FALSE(IsWindowVisible(Pages[2]->Handle()));
   Pages[1]->SetEnabled(false);
   EXPECT_EQ(W->ActivePage(), Pages[2]);
   // A redirect from OnSelectNextPage.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,8 +72,8 @@ protected:
     SaveBmp(CaptureClient(Window), Name);
   }
   // Waits for the status line to say Text, then checks that the whole of it
-  // shows: as tall as the text wrapped at its width, in the wizard's font,
-  // and covered by none of the page's other controls.
+  // shows: as tall as the text wrapped at its width, in the wizard's font;
+  // and that none of the page's controls covers another.
   void ExpectWholeStatus(const std::string& Text, DWORD Ms) {
     HWND label = WaitForText(Pid(), Text, Ms);
     ASSERT_NE(label, nullptr) << Text;
@@ -86,11 +87,21 @@ protected:
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     EXPECT_GE(at.bottom - at.top, need.bottom) << Text;
+    auto name = [](HWND W) {
+      char c[64] = {};
+      GetClassNameA(W, c, sizeof c);
+      return std::string(c) + " \"" + TextOf(W) + "\"";
+    };
+    std::vector<HWND> shown;
     for (HWND w = GetWindow(GetParent(label), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      RECT r, both;
+      if (!IsWindowVisible(w)) continue;
+      RECT r, o, both;
       GetWindowRect(w, &r);
-      EXPECT_TRUE(w == label || !IsWindowVisible(w) || !IntersectRect(&both, &r, &at)) << TextOf(w);
+      for (HWND other : shown)
+        EXPECT_FALSE(GetWindowRect(other, &o) && IntersectRect(&both, &r, &o)) << name(w) << " on " << name(other);
+      shown.push_back(w);
     }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), label), shown.end());
   }
   // Waits for a message box with this text and clicks its button Button.
   void Answer(const std::string& Text, const std::string& Button, DWORD Ms) {
