@@ -35,6 +35,52 @@ DWORD CALLBACK StreamIn(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done)
   return 0;
 }
 
+// Streamed in: under Wine quicker with a large text than WM_SETTEXT.
+void StreamInto(HWND RichEdit, const std::string& Text) {
+  TStreamSource source{Text, 0};
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+  stream.pfnCallback = StreamIn;
+  SendMessageA(RichEdit, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+}
+
+// Wine's rich edit wraps its whole text again whenever its client area
+// changes, as when a scroll bar comes. In the 32-bit build that takes a
+// minute and more for a log of 1 MB with an address on most lines, whose
+// first wrap takes 3 s. So a stand-in goes first that needs the same
+// scroll bars: as many empty lines as the text has lines (at most 1,000,
+// more than a screen holds) and the text's widest line in Font. The text
+// that replaces it finds the bars in place.
+std::string ScrollBarStandIn(const std::string& Text, HFONT Font) {
+  std::array<int, 256> widths{};
+  struct TScreen {
+    HDC DC = GetDC(nullptr);
+    ~TScreen() { ReleaseDC(nullptr, DC); }
+  } screen;
+  const HGDIOBJ old = SelectObject(screen.DC, Font);
+  if (!GetCharWidth32A(screen.DC, 0, 255, widths.data())) widths.fill(1);
+  SelectObject(screen.DC, old);
+  const int tab = std::max(GetDeviceCaps(screen.DC, LOGPIXELSX) / 2, 1);   // the default tab stops
+  constexpr int MostLines = 1000;
+  int lines = 0;
+  size_t widest = 0, widestAt = 0, widestSize = 0;
+  for (size_t at = 0; at <= Text.size(); ++lines) {
+    const size_t end = std::min(Text.find("\r\n", at), Text.size());
+    size_t width = 0;
+    for (size_t i = at; i < end; ++i)
+      width = Text[i] == '\t' ? (width / tab + 1) * tab : width + widths[static_cast<unsigned char>(Text[i])];
+    if (width > widest) {
+      widest = width;
+      widestAt = at;
+      widestSize = end - at;
+    }
+    at = end + 2;
+  }
+  std::string s;
+  for (int i = 1; i < std::min(lines, MostLines); ++i) s += "\r\n";
+  return s.append(Text, widestAt, widestSize);
+}
+
 std::string Degrees(double Value, char Negative, char Positive) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", std::fabs(Value));
@@ -324,12 +370,13 @@ void TForm6::SetShownText(const std::string& Text) {
   if (!HandleAllocated()) {   // no window yet: it takes the text when it is made
     RichEdit1->SetText(Text);
   } else {
-    // Streamed in: under Wine quicker with a large text than WM_SETTEXT.
-    TStreamSource source{Text, 0};
-    EDITSTREAM stream{};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-    stream.pfnCallback = StreamIn;
-    SendMessageA(RichEdit1->Handle(), EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    const std::string standIn = Text.empty() ? std::string() : ScrollBarStandIn(Text, RichEdit1->Font()->Handle());
+    HWND h = RichEdit1->Handle();
+    SendMessageA(h, WM_SETREDRAW, 0, 0);   // the stand-in is not seen
+    StreamInto(h, standIn);
+    StreamInto(h, Text);
+    SendMessageA(h, WM_SETREDRAW, 1, 0);
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
   }
   SearchFrom = 0;
 }
