@@ -28,7 +28,10 @@ struct TStreamSource {
 };
 DWORD CALLBACK StreamIn(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
   auto* s = reinterpret_cast<TStreamSource*>(Cookie);
-  const size_t n = std::min(static_cast<size_t>(std::max<LONG>(Count, 0)), s->Text.size() - s->At);
+  size_t n = std::min(static_cast<size_t>(std::max<LONG>(Count, 0)), s->Text.size() - s->At);
+  // A CR at the end of one piece and its LF at the start of the next make
+  // two line breaks: the pair stays in one piece.
+  if (n > 1 && s->Text[s->At + n - 1] == '\r' && s->At + n < s->Text.size() && s->Text[s->At + n] == '\n') --n;
   std::memcpy(Buffer, s->Text.data() + s->At, n);
   s->At += n;
   *Done = static_cast<LONG>(n);
