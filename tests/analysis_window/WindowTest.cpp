@@ -61,8 +61,9 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   const double asked = TTableForm::Now();
   Main->showentryClick(entry);
   UpdateWindow(Form6->Handle());
-  // in seconds, where a window that wrapped its text again took minutes
-  EXPECT_LT(TTableForm::Now() - asked, 30.0);
+  // in seconds: about 2 in the 32-bit build, where wrapping the text again
+  // as a scroll bar comes takes 20 s and more a bar
+  EXPECT_LT(TTableForm::Now() - asked, 12.0);
   ASSERT_TRUE(Form6->Visible());
   EXPECT_EQ(Form6->StatusBar1->Panels(0)->Text(), " 3 instances of 5.6.7.8 found.");   // the whole file
   // The note, then the first lines whole, the long one in pieces of 4,096.
