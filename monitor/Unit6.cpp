@@ -48,9 +48,9 @@ void StreamInto(HWND RichEdit, const std::string& Text) {
 }
 
 // Wine's rich edit wraps its whole text again whenever its client area
-// changes, as when a scroll bar comes. In the 32-bit build that takes a
-// minute and more for a log of 1 MB with an address on most lines, whose
-// first wrap takes 3 s. So a stand-in goes first that needs the same
+// changes, as when a scroll bar comes. In the 32-bit build that takes 20 s
+// to over a minute for a log of 1 MB with an address on most lines, whose
+// first wrap takes 2 to 3 s. So a stand-in goes first that needs the same
 // scroll bars: as many empty lines as the text has lines (at most 1,000,
 // more than a screen holds) and the text's widest line in Font. The text
 // that replaces it finds the bars in place.

@@ -5,7 +5,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 
 #include "MonitorWindows.h"
 #include "viewer/NsMainGlobe.h"
