@@ -28,11 +28,60 @@ struct TStreamSource {
 };
 DWORD CALLBACK StreamIn(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
   auto* s = reinterpret_cast<TStreamSource*>(Cookie);
-  const size_t n = std::min(static_cast<size_t>(std::max<LONG>(Count, 0)), s->Text.size() - s->At);
+  size_t n = std::min(static_cast<size_t>(std::max<LONG>(Count, 0)), s->Text.size() - s->At);
+  // A CR at the end of one piece and its LF at the start of the next make
+  // two line breaks: the pair stays in one piece.
+  if (n > 1 && s->Text[s->At + n - 1] == '\r' && s->At + n < s->Text.size() && s->Text[s->At + n] == '\n') --n;
   std::memcpy(Buffer, s->Text.data() + s->At, n);
   s->At += n;
   *Done = static_cast<LONG>(n);
   return 0;
+}
+
+// Streamed in: under Wine quicker with a large text than WM_SETTEXT.
+void StreamInto(HWND RichEdit, const std::string& Text) {
+  TStreamSource source{Text, 0};
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+  stream.pfnCallback = StreamIn;
+  SendMessageA(RichEdit, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+}
+
+// Wine's rich edit wraps its whole text again whenever its client area
+// changes, as when a scroll bar comes. In the 32-bit build that takes 20 s
+// to over a minute for a log of 1 MB with an address on most lines, whose
+// first wrap takes 2 to 3 s. So a stand-in goes first that needs the same
+// scroll bars: as many empty lines as the text has lines (at most 1,000,
+// more than a screen holds) and the text's widest line in Font. The text
+// that replaces it finds the bars in place.
+std::string ScrollBarStandIn(const std::string& Text, HFONT Font) {
+  std::array<int, 256> widths{};
+  struct TScreen {
+    HDC DC = GetDC(nullptr);
+    ~TScreen() { ReleaseDC(nullptr, DC); }
+  } screen;
+  const HGDIOBJ old = SelectObject(screen.DC, Font);
+  if (!GetCharWidth32A(screen.DC, 0, 255, widths.data())) widths.fill(1);
+  SelectObject(screen.DC, old);
+  const int tab = std::max(GetDeviceCaps(screen.DC, LOGPIXELSX) / 2, 1);   // the default tab stops
+  constexpr int MostLines = 1000;
+  int lines = 0;
+  size_t widest = 0, widestAt = 0, widestSize = 0;
+  for (size_t at = 0; at <= Text.size(); ++lines) {
+    const size_t end = std::min(Text.find("\r\n", at), Text.size());
+    size_t width = 0;
+    for (size_t i = at; i < end; ++i)
+      width = Text[i] == '\t' ? (width / tab + 1) * tab : width + widths[static_cast<unsigned char>(Text[i])];
+    if (width > widest) {
+      widest = width;
+      widestAt = at;
+      widestSize = end - at;
+    }
+    at = end + 2;
+  }
+  std::string s;
+  for (int i = 1; i < std::min(lines, MostLines); ++i) s += "\r\n";
+  return s.append(Text, widestAt, widestSize);
 }
 
 std::string Degrees(double Value, char Negative, char Positive) {
@@ -324,12 +373,13 @@ void TForm6::SetShownText(const std::string& Text) {
   if (!HandleAllocated()) {   // no window yet: it takes the text when it is made
     RichEdit1->SetText(Text);
   } else {
-    // Streamed in: under Wine quicker with a large text than WM_SETTEXT.
-    TStreamSource source{Text, 0};
-    EDITSTREAM stream{};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-    stream.pfnCallback = StreamIn;
-    SendMessageA(RichEdit1->Handle(), EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    const std::string standIn = Text.empty() ? std::string() : ScrollBarStandIn(Text, RichEdit1->Font()->Handle());
+    HWND h = RichEdit1->Handle();
+    SendMessageA(h, WM_SETREDRAW, 0, 0);   // the stand-in is not seen
+    StreamInto(h, standIn);
+    StreamInto(h, Text);
+    SendMessageA(h, WM_SETREDRAW, 1, 0);
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
   }
   SearchFrom = 0;
 }

@@ -142,6 +142,7 @@ TEST_F(AnalysisTest, AnalyseModePlotsTheFileAndUnloadBringsTheLiveViewBack) {
   ASSERT_TRUE(Form6->Visible());
   EXPECT_EQ(Form6->RichEdit1->Text(), "GET / from 1.2.3.4\r\nGET /x from 5.5.5.5:443\r\nagain 1.2.3.4\r\nlocal 10.1.1.1\r\n"
                                       "Berlin 11.2.3.45.");
+  EXPECT_TRUE(PumpUntil([] { return CaptureClient(Form6->RichEdit1->Handle()).Count(0x000000) > 100; }));   // on screen
   EXPECT_FALSE(Form6->corren->Enabled);
   EXPECT_EQ(Form6->StatusBar1->Panels(0)->Text(), " Ready.");
   EXPECT_EQ(Form6->StatusBar1->Panels(1)->Text(), " 4 unique IP addresses");

@@ -1,11 +1,11 @@
-// The "Analyzed file" window with a file of 10 MB, in a test program of its
+// The "Analyzed file" window with a log of 10 MB, in a test program of its
 // own: under Wine a rich edit takes its first large text fastest (a later
 // one waits on the memory an earlier one freed).
 #include <windows.h>
 #include <commdlg.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 
 #include "MonitorWindows.h"
 #include "viewer/NsMainGlobe.h"
@@ -25,14 +25,31 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   Settings.LogConnections = false;
   Main->TableOptions.SetText("0\n0\n1\n0\n0\n");   // the whole file; the window opens with "Show entries"
   Form6->FormCreate(Form6);
-  // Lines of about 1,000 characters after a line of 20,000, 5.6.7.8 in the
-  // first and the last line.
+  // A line of 20,000 characters, then a firewall's log: an address on 3
+  // lines in 4, private ones, so that only 5.6.7.8 is analysed (in the
+  // first line, a line of 1.1 MB near the end and the last line). The lines
+  // shown fill 1 MB to the character: the last one is cut short.
   std::string text = "first from 5.6.7.8\r\n";
   std::string longLine = "long";
-  while (longLine.size() < 20000) longLine += "/index.html?id=12345&b=" + IntToStr(static_cast<int>(longLine.size()));
+  while (longLine.size() < 20000) longLine += "/index-html?id=abcde&b=x";   // pieces of 4,096 exactly
   text += longLine + "\r\n";
-  const std::string filler(990, 'q');
-  for (int i = 0; text.size() < (10u << 20); ++i) text += IntToStr(100000 + i) + " " + filler + "\r\n";
+  size_t shownSize = text.size() - 2 + 2 * ((longLine.size() - 1) / ShownLineLimit);   // a line break as CR LF
+  int shownLines = 2;
+  char line[128];
+  for (int i = 0; text.size() < (10u << 20); ++i) {
+    std::string l(line, i % 4 != 3 ? std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d accept 192.168.%d.%d:%d",
+                                                   i / 60 % 60, i % 60, i / 200 % 256, i % 251, i % 65536)
+                                   : std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d worker %d finished job %d",
+                                                   i / 60 % 60, i % 60, i % 7, i));
+    if (shownSize < (1u << 20)) {
+      ASSERT_NE(shownSize + 1, 1u << 20);
+      l.resize(std::min(l.size(), (1u << 20) - shownSize - 2));
+      shownSize += 2 + l.size();
+      ++shownLines;
+    }
+    text += l + "\r\n";
+  }
+  text += "huge from 5.6.7.8 " + std::string(1100000, 'z') + "\r\n";
   text += "last from 5.6.7.8\r\n";
   OpenPath = Dir + "\\big.log";
   WriteTextFile(OpenPath, text);
@@ -41,16 +58,19 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
 
   auto* entry = new TMenuItem(Main);
   entry->Caption = "5.6.7.8";
+  const double asked = TTableForm::Now();
   Main->showentryClick(entry);
+  UpdateWindow(Form6->Handle());
+  // in seconds: about 2 in the 32-bit build, where wrapping the text again
+  // as a scroll bar comes takes 20 s and more a bar
+  EXPECT_LT(TTableForm::Now() - asked, 12.0);
   ASSERT_TRUE(Form6->Visible());
-  EXPECT_EQ(Form6->StatusBar1->Panels(0)->Text(), " 2 instances of 5.6.7.8 found.");   // the whole file
+  EXPECT_EQ(Form6->StatusBar1->Panels(0)->Text(), " 3 instances of 5.6.7.8 found.");   // the whole file
   // The note, then the first lines whole, the long one in pieces of 4,096.
   const std::string shown = RichEditText(Form6->RichEdit1);   // a line break is one CR
   const size_t bodyAt = shown.find('\r') + 1;
   const std::string body = shown.substr(bodyAt);
-  const size_t shownSize = body.size() + static_cast<size_t>(std::count(body.begin(), body.end(), '\r'));
-  EXPECT_LE(shownSize, 1u << 20);   // as the file counts: CR LF
-  EXPECT_GT(shownSize + 2 + 7 + filler.size(), 1u << 20);   // the next line would not fit
+  EXPECT_EQ(body.size() + static_cast<size_t>(std::count(body.begin(), body.end(), '\r')), 1u << 20);
   std::string file = text, bodyChars = body;
   file.erase(std::remove_if(file.begin(), file.end(), [](char C) { return C == '\r' || C == '\n'; }), file.end());
   bodyChars.erase(std::remove(bodyChars.begin(), bodyChars.end(), '\r'), bodyChars.end());
@@ -62,11 +82,8 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
     at = end + 1;
   }
   EXPECT_EQ(longest, ShownLineLimit);
-  const std::string lastShown = body.substr(body.rfind('\r') + 1);   // a whole line
-  ASSERT_EQ(lastShown.size(), 7 + filler.size());
-  const int shownLines = std::atoi(lastShown.c_str()) - 100000 + 3;
   EXPECT_EQ(shown.substr(0, bodyAt), "[The last " + IntToStr(Main->AnalyzedLines.Count() - shownLines) +
-                                         " lines (9.0 MB) are not shown: the window shows at most the first 1 MB "
+                                         " lines (9.7 MB) are not shown: the window shows at most the first 1 MB "
                                          "or 32768 lines.]\r");
 
   // F3 finds the first address, then none shown (the caret at the end)
@@ -93,6 +110,14 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   RECT window;
   GetWindowRect(Form6->Handle(), &window);
   SaveBmp(CaptureScreen(window), "last_line.bmp");
+
+  // Only the lines of 5.6.7.8: the one of 1.1 MB in part, then nothing
+  Form6->corren->Click();
+  const std::string entries = RichEditText(Form6->RichEdit1);
+  EXPECT_EQ(entries.substr(0, entries.find('\r') + 1),
+            "[The last 2 lines (0.1 MB) are not shown: the window shows at most the first 1 MB or 32768 lines.]\r");
+  EXPECT_EQ(entries.substr(entries.find('\r') + 1, 50), " first from 5.6.7.8\r huge from 5.6.7.8 zzzzzzzzzzz");
+  EXPECT_EQ(entries.substr(entries.size() - 5), "zzzzz");
 
   // With the 32-bit address space nearly taken, fewer lines, and why
   if constexpr (sizeof(void*) == 4) {

@@ -1,12 +1,14 @@
 // The "Analyzed file" window with large logs (lines of about 48 characters,
-// every 20th with an address, every 20,000th with 8.8.8.8): the time and
-// the process's peak memory to show a 10 MB and a 100 MB file (at most its
-// first 1 MB) as a new analysis shows it, then F3 to the last address and
-// "Show entries" of 8.8.8.8 in the whole file; beside it the rich edit alone taking 1 and 2 MB
-// in one piece, by WM_SETTEXT and by EM_STREAMIN (its memory per MB of text
-// is what bounds the window). Each figure comes from a process of its own:
-// under Wine a rich edit's first large text is its fastest (a later one
-// waits on the memory an earlier one freed). Needs a display:
+// every 20th with an address, or 3 in 4 as in a firewall's or a server's
+// log; every 20,000th with 8.8.8.8): the time and the process's peak
+// memory to show a 10 MB and a 100 MB file, and a 1 MB and a 10 MB one of
+// the second kind (at most its first 1 MB), as a new analysis shows it,
+// then F3 to the last address and "Show entries" of 8.8.8.8 in the whole
+// file; beside it the rich edit alone taking 1 and 2 MB in one piece, by
+// WM_SETTEXT and by EM_STREAMIN (its memory per MB of text is what bounds
+// the window). Each figure comes from a process of its own: under Wine a
+// rich edit's first large text is its fastest (a later one waits on the
+// memory an earlier one freed). Needs a display:
 //   xvfb-run -a tools/wine-run --prefix build/wineprefix build/x86_64/tests/bench_analyzed_window.exe
 #include <windows.h>
 #include <psapi.h>
@@ -22,12 +24,12 @@
 #include "viewer/NsMain.h"
 
 namespace {
-std::string MakeLog(size_t Bytes, std::string& LastAddress) {
+std::string MakeLog(size_t Bytes, bool Dense, std::string& LastAddress) {
   std::string text;
   text.reserve(Bytes + 100);
   char line[160];
   for (int i = 0; text.size() < Bytes; ++i) {
-    if (i % 20 == 0) {
+    if (Dense ? i % 4 != 3 && i % 20000 != 10 : i % 20 == 0) {
       std::snprintf(line, sizeof line, "%d.%d.%d.%d", 1 + i % 200, i / 200 % 256, i / 51200 % 256, i % 251);
       LastAddress = line;
       std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d accept %s:%d\r\n", i / 60 % 60, i % 60,
@@ -77,10 +79,12 @@ public:
   using TMainForm::TMainForm;
 };
 
-// One figure: Way is "window", "settext" or "streamin".
+// One figure: Way is "window", "dense" (the window with an address on 3
+// lines in 4), "settext" or "streamin".
 void Figure(int MB, const std::string& Way) {
   std::string last;
-  const std::string text = MakeLog(static_cast<size_t>(MB) << 20, last);
+  const bool window = Way == "window" || Way == "dense";
+  const std::string text = MakeLog(static_cast<size_t>(MB) << 20, Way == "dense", last);
   auto* form = new TBenchForm(Application);
   MainForm = form;
   form->Timer->SetEnabled(false);
@@ -91,7 +95,7 @@ void Figure(int MB, const std::string& Way) {
   const double base = MemoryMB();
   HWND edit = Form6->RichEdit1->Handle();
   std::printf("bench_analyzed_window | %3d MB log, %-8s | ", MB, Way.c_str());
-  if (Way == "window") {
+  if (window) {
     form->AnalyzedLines.SetText(text);
     double t0 = BenchNow();
     Form6->ShowWholeFile();
@@ -113,9 +117,11 @@ void Figure(int MB, const std::string& Way) {
     Pump();
     const double entries = BenchNow() - t0;
     std::printf("; Show entries %.1f s (%s)\n", entries, Form6->StatusBar1->Panels(0)->Text().c_str());
-    std::printf("row: \"Analyzed file\" window, %d MB log | shown in %.1f s (%.2f of %.1f MB), \"Show entries\" "
-                "%.1f s, peak %.0f MB | - | +%.0f MB memory to show\n",
-                MB, shown, chars / 1048576.0, text.size() / 1048576.0, entries, MemoryMB(), memory);
+    const bool dense = Way == "dense";
+    std::printf("row: \"Analyzed file\" window, %d MB log%s | shown in %.1f s (%.2f of %.1f MB), \"Show entries\" "
+                "%.1f s, peak %.0f MB | %s | +%.0f MB memory to show\n",
+                MB, dense ? ", an address on 3 lines in 4" : "", shown, chars / 1048576.0, text.size() / 1048576.0,
+                entries, MemoryMB(), dense ? "<= 5 s each" : "-", memory);
   } else {
     const double t0 = BenchNow();
     if (Way == "settext") {
@@ -143,7 +149,8 @@ int main(int argc, char** argv) {
     const struct {
       int MB;
       const char* Way;
-    } runs[] = {{10, "window"}, {100, "window"}, {1, "settext"}, {2, "settext"}, {1, "streamin"}};
+    } runs[] = {{10, "window"}, {100, "window"}, {1, "dense"},    {10, "dense"},
+                {1, "settext"},  {2, "settext"},  {1, "streamin"}};
     for (const auto& r : runs) {
       std::string command = std::string("\"") + argv[0] + "\" " + std::to_string(r.MB) + " " + r.Way;
       STARTUPINFOA si{};
