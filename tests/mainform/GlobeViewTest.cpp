@@ -663,7 +663,12 @@ TEST_F(GlobeView, AnUnreadableTextureIsToldAndTheGlobeShowsPlainWithItsPoints) {
   Connect({"2.0.0.7"});
   Start();
   ASSERT_EQ(Form->Told.size(), 2u);   // and the short cities.dat
-  EXPECT_NE(Form->Told[0].find("data\\texture.jpg cannot be read"), std::string::npos) << Form->Told[0];
+  // the library's message, and why
+  EXPECT_EQ(Form->Told[0].find("The earth texture data\\texture.jpg cannot be read: Could not open file: "
+                               "data\\texture.jpg (JPEG error #"),
+            0u)
+      << Form->Told[0];
+  EXPECT_NE(Form->Told[0].find("Not a JPEG file"), std::string::npos) << Form->Told[0];
   EXPECT_TRUE(Form->SettingsRead);
   EXPECT_EQ(Form->LocationLabels.Count(), 2);
   const TCapture c = Frame();
