@@ -344,6 +344,10 @@ void TMainForm::WndProc(TMessage& M) {
     FreeClosedControls();
     return;
   }
+  if (M.Msg == WM_SNAPSHOTSHELD) {
+    TellSnapshotsHeld();
+    return;
+  }
   // A popup menu opened or closed (the popup list tells the active form).
   if (M.Msg == CM_ENTERMENULOOP) {
     WindowModes.PopupMenuOpen = true;
