@@ -574,7 +574,10 @@ bool TApplication::HelpContext(int Context) {
 }
 
 void TApplication::Terminate() {
-  PostQuitMessage(0);
+  // Once the loop has ended, a close that comes later (Wine's taskkill posts
+  // one to every top-level window) asks nothing more: a second quit would end
+  // the loop of a box the end shows.
+  if (!FTerminated) PostQuitMessage(0);
 }
 
 bool TApplication::IsKeyMsg(MSG& Msg) {

@@ -282,6 +282,7 @@ struct TJpegJob {
   const uint8_t* Data;
   size_t Size;
   int Width, Height;
+  int Scale;   // the decoded picture is 1/Scale of the file's
   int Quality;
   uint8_t* Pixels;   // 24-bit rows, owned by the caller
   size_t Stride;
@@ -313,6 +314,8 @@ bool JpegReadHeader(jpeg_decompress_struct& Info, TJpegSource& Src, TJpegJob& Jo
 bool JpegReadPixels(jpeg_decompress_struct& Info, TJpegJob& Job) {
   if (setjmp(Job.Error.Jump)) return false;
   Info.out_color_space = JCS_RGB;
+  Info.scale_num = 1;
+  Info.scale_denom = static_cast<unsigned>(Job.Scale);
   jpeg_start_decompress(&Info);
   if (static_cast<int>(Info.output_width) != Job.Width || static_cast<int>(Info.output_height) != Job.Height ||
       Info.output_components != 3)
@@ -378,10 +381,17 @@ TDibImage DecodeJpeg(const uint8_t* Data, size_t Size) {
     jpeg_destroy_decompress(&info);
     throw EJPEG("JPEG error: the data holds no image");
   }
-  if (job.Width > MaxPictureSide || job.Height > MaxPictureSide ||
-      int64_t(job.Width) * job.Height > MaxPicturePixels) {
+  const int width = job.Width, height = job.Height;
+  for (job.Scale = 1; job.Scale <= 8; job.Scale *= 2) {
+    job.Width = (width + job.Scale - 1) / job.Scale;   // as the decoder rounds
+    job.Height = (height + job.Scale - 1) / job.Scale;
+    if (job.Width <= MaxPictureSide && job.Height <= MaxPictureSide &&
+        int64_t(job.Width) * job.Height <= MaxPicturePixels)
+      break;
+  }
+  if (job.Scale > 8) {
     jpeg_destroy_decompress(&info);
-    throw EJPEG(Format("JPEG image of %d x %d pixels is too large", job.Width, job.Height));
+    throw EJPEG(Format("JPEG image of %d x %d pixels is too large", width, height));
   }
   TDibImage r;
   try {

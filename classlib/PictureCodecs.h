@@ -47,9 +47,11 @@ TDibImage ReadBitmapFile(const uint8_t* Data, size_t Size, size_t& Used);
 // A complete bitmap file: a 3.x info header, bottom-up rows.
 std::string WriteBitmapFile(const TDibImage& Image);
 
-// A JPEG file to 24 bits. EJPEG for anything libjpeg rejects or warns about
-// (corrupt or truncated data), for colour spaces other than grey, YCbCr and
-// RGB, and for pictures above the limits.
+// A JPEG file to 24 bits. A picture above the limits is decoded at the
+// largest of 1/2, 1/4 and 1/8 of its size that lies within them (the
+// decoder scales as it reads). EJPEG for anything libjpeg rejects or warns
+// about (corrupt or truncated data), for colour spaces other than grey,
+// YCbCr and RGB, and for pictures above the limits even at 1/8.
 TDibImage DecodeJpeg(const uint8_t* Data, size_t Size);
 // A 24-bit image as a baseline JPEG file; Quality 1 to 100.
 std::string EncodeJpeg(const TDibImage& Image, int Quality);

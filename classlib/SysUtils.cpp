@@ -172,10 +172,70 @@ bool DirectoryExists(const std::string& Name) {
 
 bool DeleteFile(const std::string& Name) { return ::DeleteFileA(Name.c_str()) != 0; }
 
+namespace {
+// Wide text in the ANSI code page; false when the code page cannot spell
+// it (the text would not turn back into itself).
+bool AnsiSpelling(const std::wstring& Wide, std::string& Ansi) {
+  const int size = static_cast<int>(Wide.size());
+  Ansi.assign(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, Wide.data(), size, nullptr, 0, nullptr, nullptr)),
+              '\0');
+  const int n = static_cast<int>(Ansi.size());
+  WideCharToMultiByte(CP_ACP, 0, Wide.data(), size, Ansi.data(), n, nullptr, nullptr);
+  std::wstring back(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, Ansi.data(), n, nullptr, 0)), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, Ansi.data(), n, back.data(), static_cast<int>(back.size()));
+  return back == Wide;
+}
+
+// A folder as the ANSI calls reach it: by its name, else by its short name;
+// "" when the code page spells neither.
+std::string AnsiFolder(const std::wstring& Folder) {
+  std::string ansi;
+  if (AnsiSpelling(Folder, ansi)) return ansi;
+  std::wstring brief(MAX_PATH, L'\0');
+  DWORD n = GetShortPathNameW(Folder.c_str(), brief.data(), static_cast<DWORD>(brief.size()));
+  if (n > brief.size()) {
+    brief.resize(n);
+    n = GetShortPathNameW(Folder.c_str(), brief.data(), n);
+  }
+  if (n == 0 || n > brief.size()) return "";
+  brief.resize(n);
+  return AnsiSpelling(brief, ansi) ? ansi : "";
+}
+
+// A text a wide call fills, grown until it fits.
+template <typename F>
+std::wstring WideText(F Fill) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = Fill(text.data(), static_cast<DWORD>(text.size()));
+    if (n == 0) return L"";
+    if (n < text.size()) {
+      text.resize(n);
+      return text;
+    }
+    text.resize(std::max<size_t>(n + 1, text.size() * 2));
+  }
+}
+
+// The program's folder with its last '\'.
+std::wstring ProgramFolderW() {
+  const std::wstring exe = WideText([](wchar_t* Text, DWORD Size) { return GetModuleFileNameW(nullptr, Text, Size); });
+  return exe.substr(0, exe.find_last_of(L'\\') + 1);
+}
+}  // namespace
+
 std::string GetCurrentDir() {
-  char buf[MAX_PATH + 1];
-  DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
-  return n > 0 && n <= MAX_PATH ? std::string(buf, n) : std::string();
+  const std::wstring dir = WideText([](wchar_t* Text, DWORD Size) { return GetCurrentDirectoryW(Size, Text); });
+  if (dir.empty()) return "";
+  const std::string ansi = AnsiFolder(dir);
+  return ansi.empty() ? "." : ansi;
+}
+
+std::string ProgramFolder() { return AnsiFolder(ProgramFolderW()); }
+
+bool SetCurrentDirToProgramFolder() {
+  const std::wstring folder = ProgramFolderW();
+  return !folder.empty() && SetCurrentDirectoryW(folder.c_str());
 }
 
 std::string ExtractFilePath(const std::string& Name) {

@@ -76,11 +76,19 @@ int Pos(const std::string& Sub, const std::string& S);
 std::string Copy(const std::string& S, int Index, int Count);
 void Delete(std::string& S, int Index, int Count);
 
-// Files and folders (ANSI paths).
+// Files and folders (ANSI paths). A folder whose name the ANSI code page
+// cannot spell is named by its short (8.3) name, which it can.
 bool FileExists(const std::string& Name);
 bool DirectoryExists(const std::string& Name);
 bool DeleteFile(const std::string& Name);
-std::string GetCurrentDir();
+std::string GetCurrentDir();   // "." when no ANSI name reaches it
+// The running program's folder with its last '\'; "" when no ANSI name
+// reaches it (no short names kept there): names are then relative to the
+// current folder.
+std::string ProgramFolder();
+// Makes the program's folder the current one (by its wide name, which
+// reaches any folder); false when that fails.
+bool SetCurrentDirToProgramFolder();
 std::string ExtractFilePath(const std::string& Name);   // up to and with the last '\'
 std::string ExtractFileName(const std::string& Name);
 std::string SysErrorMessage(uint32_t Code);

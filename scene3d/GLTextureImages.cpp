@@ -1,5 +1,7 @@
 // Texture images: blank and float storage, pictures kept with the texture,
 // picture files read when needed, and cube maps.
+#include <exception>
+
 #include "scene3d/Base/ApplicationFileIO.h"
 #include "scene3d/GLTexture.h"
 #include "scene3d/GLTextureCodecs.h"
@@ -8,9 +10,11 @@
 namespace {
 const char* const SourceName = "scene3d\\GLTexture";
 
-[[noreturn]] void CouldNotOpen(const std::string& FileName) {
-  throw ETexture(Format("Could not open file: %s", FileName.c_str()));
+std::string CouldNotOpenText(const std::string& FileName) {
+  return Format("Could not open file: %s", FileName.c_str());
 }
+
+[[noreturn]] void CouldNotOpen(const std::string& FileName) { throw ETexture(CouldNotOpenText(FileName)); }
 
 // A picture holds only the formats it knows; others are drawn into a bitmap.
 void SetPictureGraphic(TPicture* Picture, TGraphic* Graphic) {
@@ -229,7 +233,11 @@ void TGLPersistentImage::LoadFromFile(const std::string& FileName) {
     try {
       Picture()->LoadFromFile(name);
       return;
-    } catch (const Exception&) {   // reported below as the file it is
+    } catch (const std::exception&) {
+      // The file it is; why (damaged data, too little memory) goes with it
+      // as its nested exception.
+      Picture()->Assign(nullptr);
+      std::throw_with_nested(ETexture(CouldNotOpenText(name)));
     }
   }
   Picture()->Assign(nullptr);

@@ -506,6 +506,12 @@ private:
   std::unique_ptr<TGlobeDrawing, TGlobeDrawingFree> FDrawing;
   // A snapshot of the frame Source has drawn, when one is due.
   void Snapshot(TScene3DBuffer* Source, bool OffScreen);
+  // A snapshot another program holds open: Seconds of the clock since the
+  // last try. Pictures held back about a minute are told once, by a posted
+  // message (never from inside a frame).
+  void SnapshotHeld(int Seconds);
+  static constexpr UINT WM_SNAPSHOTSHELD = WM_APP + 125;
+  void TellSnapshotsHeld();
   // The options window's controls after it closed, freed by a posted message.
   static constexpr UINT WM_FREEOPTIONCONTROLS = WM_APP + 124;
   std::vector<TControl*> FClosedControls;

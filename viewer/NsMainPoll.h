@@ -25,5 +25,7 @@ struct TPollState {
   // snapshots
   int SnapshotClock = 0;     // seconds since the last snapshot
   int SnapshotCounter = 0;   // number of the next numbered file
+  int HeldSeconds = -1;      // since the first held snapshot; -1 while none is held
+  bool HeldTold = false;     // this hold has been told
 };
 extern TPollState& PollState;

@@ -133,15 +133,25 @@ void TMainForm::MakeScene() {
 
 // ---- Start-up ----
 
-// An unreadable picture is told and the globe shown plain: the start-up
-// goes on to the database and the settings.
+// An unreadable picture is told, with why the library could not open it,
+// and the globe shown plain: the start-up goes on to the database and the
+// settings.
 void TMainForm::LoadEarthTexture(const std::string& FileName) {
   if (FileName.empty()) return;   // a plain globe
   try {
     GLMaterialLibrary1->AddTextureMaterial("Earth", FileName);
   } catch (const Exception& E) {
-    TellUser("The earth texture " + FileName + " cannot be read: " + E.Message +
-                 "\n\nThe globe is shown without it.",
+    std::string why;
+    try {
+      std::rethrow_if_nested(E);
+    } catch (const Exception& Cause) {
+      why = Cause.Message;
+    } catch (const std::bad_alloc&) {
+      why = "Out of memory";
+    } catch (...) {
+    }
+    TellUser("The earth texture " + FileName + " cannot be read: " + E.Message + (why.empty() ? "" : " (" + why + ")") +
+                 ".\n\nThe globe is shown without it.",
              MB_OK | MB_ICONWARNING);
     return;
   }

@@ -6,6 +6,10 @@
 #include "viewer/NsMainRefresh.h"
 #include "viewer/NsMainSettings.h"
 
+namespace {
+const int HeldTellSeconds = 60;   // pictures held back this long are told
+}  // namespace
+
 std::string TMainForm::SnapshotFileName() const {
   if (!Settings.Overwrite) return Settings.Savepath + "\\snapshot.jpg";
   const std::string digits = "0000" + IntToStr(PollState.SnapshotCounter);
@@ -26,6 +30,7 @@ void TMainForm::Snapshot(TScene3DBuffer* Source, bool OffScreen) {
   if (!DirectoryExists(Settings.Savepath) && !CreateDirectoryA(Settings.Savepath.c_str(), nullptr))
     throw EFCreateError("Cannot create the snapshot folder " + Settings.Savepath + ": " +
                         SysErrorMessage(GetLastError()));
+  const int waited = PollState.SnapshotClock;
   PollState.SnapshotClock = 0;
 
   std::unique_ptr<TBitmap> picture;
@@ -64,8 +69,8 @@ void TMainForm::Snapshot(TScene3DBuffer* Source, bool OffScreen) {
   jpeg.Assign(picture.get());
   // Written beside its name, then put in its place in one step: a viewer of
   // the picture never reads half of one. One that holds the picture open
-  // without letting it be replaced costs this picture only; the next
-  // interval writes again.
+  // without letting it be replaced costs this picture; the next interval
+  // writes again, and a hold of about a minute is told.
   const std::string file = SnapshotFileName(), draft = file + ".new";
   jpeg.SaveToFile(draft);
   if (!MoveFileExA(draft.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -76,7 +81,24 @@ void TMainForm::Snapshot(TScene3DBuffer* Source, bool OffScreen) {
                       (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
                        !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)));
     if (!held) throw EFCreateError("Cannot create file \"" + file + "\". " + SysErrorMessage(error));
+    SnapshotHeld(waited);
     return;
   }
+  PollState.HeldSeconds = -1;
+  PollState.HeldTold = false;
   if (Settings.Overwrite && ++PollState.SnapshotCounter > 99999) PollState.SnapshotCounter = 0;
+}
+
+void TMainForm::SnapshotHeld(int Seconds) {
+  PollState.HeldSeconds = PollState.HeldSeconds < 0 ? 0 : PollState.HeldSeconds + Seconds;
+  if (PollState.HeldSeconds < HeldTellSeconds || PollState.HeldTold) return;
+  PollState.HeldTold = true;
+  PostMessageA(Handle(), WM_SNAPSHOTSHELD, 0, 0);
+}
+
+void TMainForm::TellSnapshotsHeld() {
+  TellUser("No snapshot has been saved for a minute: another program holds " + SnapshotFileName() +
+               " open.\n\nSnapshots are saved again as soon as it lets the file go: close the picture there, or "
+               "choose another folder in the options.",
+           MB_OK | MB_ICONWARNING);
 }

@@ -66,12 +66,6 @@ float AxisValue(const std::string& Code, const std::string& Further, const char*
 }
 }  // namespace
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return ExtractFilePath(std::string(path, n < MAX_PATH ? n : 0));
-}
-
 THomeLocation ReadHomeLocation(const std::string& FileName) {
   TStringList lines;
   lines.LoadFromFile(FileName);
@@ -342,6 +336,10 @@ void TMainForm::FormOnResize(TObject*) {
 void TMainForm::WndProc(TMessage& M) {
   if (M.Msg == WM_FREEOPTIONCONTROLS) {
     FreeClosedControls();
+    return;
+  }
+  if (M.Msg == WM_SNAPSHOTSHELD) {
+    TellSnapshotsHeld();
     return;
   }
   // A popup menu opened or closed (the popup list tells the active form).

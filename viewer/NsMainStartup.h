@@ -19,9 +19,6 @@ struct TViewResources {
 };
 extern TViewResources& ViewResources;
 
-// The program's folder with its trailing "\\".
-std::string ProgramFolder();
-
 // ---- Home location (myloc.txt) ----
 struct THomeLocation {
   std::string IP, Label, Coordinates;   // Label "»" + line 1; Coordinates lat code ";" lon code

@@ -539,12 +539,8 @@ void TForm1::CopyPagePicture(TGraphic* From) {
 }
 
 void TForm1::FormCreate(TObject*) {
-  if (!Params.empty()) {
-    // Every file is beside the program.
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    SetCurrentDirectoryA(ExtractFilePath(exe).c_str());
-  }
+  // Every file is beside the program.
+  if (!Params.empty()) SetCurrentDirToProgramFolder();
   {
     // An installation a crash cut short; an install tells why it cannot go on.
     TInstallLock lock(InstallLockWaitMs);

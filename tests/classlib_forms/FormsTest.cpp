@@ -97,6 +97,31 @@ TEST_F(FormsTest, RunEndsWhenTheMainFormCloses) {
   char title[64] = {};
   GetWindowTextA(Application->Handle(), title, sizeof title);
   EXPECT_STREQ(title, "Vantrel");
+
+  // Closes that come after the end (Wine's taskkill posts one to every
+  // top-level window) leave a box shown then up until it is answered; a
+  // timer, served after every posted message, answers it.
+  PostMessageA(Application->Handle(), WM_CLOSE, 0, 0);
+  PostMessageA(main->Handle(), WM_CLOSE, 0, 0);
+  static bool answered;
+  answered = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) WINAPI {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND W, LPARAM) WINAPI -> BOOL {
+          char cls[16] = {};
+          GetClassNameA(W, cls, sizeof cls);
+          if (std::string(cls) != "#32770") return TRUE;
+          answered = PostMessageA(W, WM_COMMAND, IDOK, 0);
+          return FALSE;
+        },
+        0);
+  });
+  Application->MessageBox("The end.", "Vantrel", MB_OK);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(answered) << "the box's loop was ended by a quit";
+  MSG quit;
+  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 TEST_F(FormsTest, CreateFormRunsOnCreateAndHandsItsExceptionOver) {

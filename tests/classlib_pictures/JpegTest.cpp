@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "GuiTest.h"
 #include "TestPaths.h"
 #include "classlib/Jpeg.h"
 
@@ -113,6 +114,19 @@ TEST_F(JpegTest, TruncatedOrNoiseRaisesThePictureErrorAndKeepsThePicture) {
   ASSERT_NE(sof, std::string::npos);
   big[sof + 5] = big[sof + 6] = big[sof + 7] = big[sof + 8] = '\xFF';
   EXPECT_TRUE(RaisesPictureError(big, j));
+
+  // one larger than a picture may be is read at the largest of a half, a
+  // quarter, an eighth of its size that fits
+  TStringStream day(StripedJpeg(16000, 8000, 16));
+  j.LoadFromStream(day);
+  ASSERT_EQ(j.Width(), 8000);
+  ASSERT_EQ(j.Height(), 4000);
+  for (int x : {250, 750}) {   // in the first two stripes, 500 wide: grey, blue
+    const auto* p = static_cast<const uint8_t*>(j.Bitmap()->ScanLine(2000)) + 3 * x;
+    EXPECT_EQ(std::vector<int>({p[2], p[1], p[0]}), x < 500 ? std::vector<int>({128, 128, 128})
+                                                            : std::vector<int>({0, 0, 192}))
+        << x;
+  }
 }
 
 TEST_F(JpegTest, PicturesPickTheirClassByExtension) {

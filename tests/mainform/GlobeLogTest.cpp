@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "GuiTest.h"
 #include "MainFormFixture.h"
 #include "monitor/uAddressMatch.h"
 #include "viewer/NsMainGlobe.h"
@@ -249,6 +250,26 @@ TEST_F(Globe, AFailedLogWriteIsToldOnceAndItsEntriesAreWrittenOnceTheLogCanBe) {
                                " cannot be written: Path not found.\n\n26 connection(s) not yet logged cannot be "
                                "written anywhere and are lost.");
   EXPECT_EQ(Form->LogEntries.Count(), 0);
+
+  // A log another program holds at two ends: each end's entries go beside
+  // it under a name of their own.
+  LogState.LogPath = Dir + "\\tcp.log";
+  WriteTextFile(LogState.LogPath, "kept\r\n");
+  TFileHandle holder(CreateFileA(LogState.LogPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder.Valid());
+  std::vector<std::string> aside;
+  for (const char* address : {"1.1.1.5", "1.1.1.6"}) {
+    const DWORD tick = GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return GetTickCount() != tick; }, 5000));
+    Poll({address});
+    Form->WriteLogAtEnd();
+    const std::string& told = Form->Told.back();
+    const size_t at = told.rfind(" to ");
+    ASSERT_NE(at, std::string::npos) << told;
+    aside.push_back(told.substr(at + 4, told.size() - at - 5));
+  }
+  EXPECT_NE(ReadTextFile(aside[0]).find("\r\n1.1.1.5 [AU]"), std::string::npos) << aside[0];
+  EXPECT_NE(ReadTextFile(aside[1]).find("\r\n1.1.1.6 [AU]"), std::string::npos) << aside[1];
 }
 
 }  // namespace

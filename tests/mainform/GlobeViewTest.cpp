@@ -663,7 +663,12 @@ TEST_F(GlobeView, AnUnreadableTextureIsToldAndTheGlobeShowsPlainWithItsPoints) {
   Connect({"2.0.0.7"});
   Start();
   ASSERT_EQ(Form->Told.size(), 2u);   // and the short cities.dat
-  EXPECT_NE(Form->Told[0].find("data\\texture.jpg cannot be read"), std::string::npos) << Form->Told[0];
+  // the library's message, and why
+  EXPECT_EQ(Form->Told[0].find("The earth texture data\\texture.jpg cannot be read: Could not open file: "
+                               "data\\texture.jpg (JPEG error #"),
+            0u)
+      << Form->Told[0];
+  EXPECT_NE(Form->Told[0].find("Not a JPEG file"), std::string::npos) << Form->Told[0];
   EXPECT_TRUE(Form->SettingsRead);
   EXPECT_EQ(Form->LocationLabels.Count(), 2);
   const TCapture c = Frame();
@@ -721,18 +726,41 @@ TEST_F(GlobeView, SnapshotsAreJpegsOfTheFrameNumberedOrUnderOneName) {
   Drawn();
   EXPECT_TRUE(FileExists(images + "snapshot.jpg"));
   // A viewer holding the picture open costs that frame only, untold; the
-  // next one is written whole, and no draft is left beside it.
+  // next one is written whole, and no draft is left beside it. Held for a
+  // minute of the polls' clock, the pictures are told once.
+  const size_t told = Form->Told.size();
+  auto heldFor = [&](int Seconds) {
+    PollState.SnapshotClock = Seconds;
+    Drawn();
+    PumpPending();
+    return Form->Told.size() - told;
+  };
   {
     TFileHandle viewer(CreateFileA((images + "snapshot.jpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(viewer.Valid());
     Drawn();
     EXPECT_FALSE(FileExists(images + "snapshot.jpg.new"));
+    EXPECT_EQ(heldFor(30), 0u);
+    EXPECT_EQ(heldFor(30), 1u);
+    EXPECT_EQ(heldFor(60), 1u);
+    ASSERT_EQ(Form->Told.size(), told + 1);
+    EXPECT_EQ(Form->Told.back().find("No snapshot has been saved for a minute: another program holds " + images +
+                                     "snapshot.jpg open."),
+              0u)
+        << Form->Told.back();
   }
   TFileWatch written(images + "snapshot.jpg");
   Drawn();
   EXPECT_TRUE(written.Changed());
   EXPECT_FALSE(FileExists(images + "snapshot.jpg.new"));
+  {   // that hold has ended: the next is timed and told anew
+    TFileHandle viewer(CreateFileA((images + "snapshot.jpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(heldFor(0), 1u);
+    EXPECT_EQ(heldFor(60), 2u);
+  }
+  Drawn();
   EXPECT_TRUE(Settings.SaveImages);
   EXPECT_EQ(Form->Errors.size(), 0u);
 
@@ -778,6 +806,21 @@ TEST_F(GlobeView, SnapshotsAreJpegsOfTheFrameNumberedOrUnderOneName) {
   // and no later frame tries again
   Drawn();
   EXPECT_EQ(Form->Errors.size(), 1u);
+
+  // A read-only picture is no hold, though a viewer holds it too: told at
+  // once.
+  Settings.Savepath = Dir + "\\images";
+  Settings.SaveImages = true;
+  ASSERT_TRUE(SetFileAttributesA((images + "snapshot.jpg").c_str(), FILE_ATTRIBUTE_READONLY));
+  {
+    TFileHandle viewer(CreateFileA((images + "snapshot.jpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(viewer.Valid());
+    Drawn();
+  }
+  ASSERT_EQ(Form->Errors.size(), 2u);
+  EXPECT_NE(Form->Errors[1].find(images + "snapshot.jpg"), std::string::npos) << Form->Errors[1];
+  SetFileAttributesA((images + "snapshot.jpg").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "GuiTest.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -271,4 +272,58 @@ TGuiResources GuiResources() {
 
 void PrintTo(const TGuiResources& R, std::ostream* Os) {
   *Os << "{GDI " << R.Gdi << ", windows " << R.Windows << ", menus " << R.Menus << ", icons " << R.Icons << "}";
+}
+
+// Each 8 x 8 block holds one colour, so only the blocks' first
+// coefficients are coded (a few bits a block).
+std::string StripedJpeg(int Width, int Height, int Stripes) {
+  std::string out = "\xFF\xD8";
+  auto marker = [&](int Code, const std::string& Body) {
+    const size_t n = Body.size() + 2;
+    out += {'\xFF', static_cast<char>(Code), static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)};
+    out += Body;
+  };
+  auto word = [](int V) { return std::string{static_cast<char>(V >> 8), static_cast<char>(V & 0xFF)}; };
+  // every step 8: a block's first coefficient is its level less 128
+  marker(0xDB, std::string(1, '\0') + std::string(64, '\x08'));
+  marker(0xC0, "\x08" + word(Height) + word(Width) + std::string("\x03\x01\x11\0\x02\x11\0\x03\x11\0", 10));
+  // first coefficients: twelve sizes, each a code of four bits (its size);
+  // the rest: only the end of the block, the code 0
+  std::string sizes(16, '\0'), symbols;
+  sizes[3] = 12;
+  for (char c = 0; c < 12; ++c) symbols += c;
+  marker(0xC4, std::string(1, '\0') + sizes + symbols);
+  std::string one(16, '\0');
+  one[0] = 1;
+  marker(0xC4, "\x10" + one + std::string(1, '\0'));
+  marker(0xDA, std::string("\x03\x01\0\x02\0\x03\0\0\x3F\0", 10));
+  uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](uint32_t Value, int N) {
+    bits = bits << N | (Value & ((1u << N) - 1));
+    for (count += N; count >= 8; count -= 8) {
+      const char byte = static_cast<char>(bits >> (count - 8));
+      out += byte;
+      if (byte == '\xFF') out += '\0';
+    }
+  };
+  // Y, Cb, Cr of blue (0, 0, 192) and of grey (128, 128, 128), less 128
+  const int blue[3] = {-106, 96, -16}, grey[3] = {0, 0, 0};
+  int last[3] = {0, 0, 0};
+  for (int by = 0; by < Height / 8; ++by)
+    for (int bx = 0; bx < Width / 8; ++bx) {
+      const int* colour = (bx * 8 * Stripes / Width) % 2 ? blue : grey;
+      for (int c = 0; c < 3; ++c) {
+        const int d = colour[c] - last[c];
+        last[c] = colour[c];
+        int size = 0;
+        while ((std::abs(d) >> size) != 0) ++size;
+        put(static_cast<uint32_t>(size), 4);
+        if (size > 0) put(static_cast<uint32_t>(d > 0 ? d : d + (1 << size) - 1), size);
+        put(0, 1);
+      }
+    }
+  if (count > 0) put(0x7F, 8 - count);   // the last byte filled with ones
+  out += "\xFF\xD9";
+  return out;
 }

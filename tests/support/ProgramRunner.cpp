@@ -27,6 +27,13 @@ TProcess::TProcess(const std::string& Exe, const std::string& Folder, const std:
   Started = CreateProcessA(Exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder.c_str(), &si, &Info);
 }
 
+TProcess::TProcess(const std::wstring& Exe, const std::wstring& Folder, const std::wstring& Parameters) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  std::wstring cmd = L"\"" + Exe + L"\"" + (Parameters.empty() ? L"" : L" " + Parameters);
+  Started = CreateProcessW(Exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder.c_str(), &si, &Info);
+}
+
 TProcess::~TProcess() {
   if (!Started) return;
   if (WaitForSingleObject(Info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(Info.hProcess, 99);
@@ -105,6 +112,17 @@ HWND WindowOf(DWORD Pid, const char* ClassName, DWORD TimeoutMs, const char* Cap
   };
   WaitFor(look, TimeoutMs);
   return found;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD Pid) {
+  std::vector<HWND> all;
+  EachWindow(
+      [&](HWND W, bool) {
+        if (ProcessOf(W) == Pid) all.push_back(W);
+        return false;
+      },
+      false);
+  return all;
 }
 
 std::string VisibleWindows(DWORD Pid) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The one time-out policy: a wait for something a step of the program
 // brings about (a window shown, a file written, a frame drawn) gives it
@@ -29,6 +30,8 @@ bool PlaceBuiltProgram(const std::string& Name, const std::string& Folder, const
 class TProcess {
 public:
   TProcess(const std::string& Exe, const std::string& Folder, const std::string& Parameters = "");
+  // By the wide names (a folder the code page cannot spell).
+  TProcess(const std::wstring& Exe, const std::wstring& Folder, const std::wstring& Parameters = L"");
   ~TProcess();
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
@@ -44,6 +47,8 @@ std::string TextOf(HWND W);
 // The first visible top-level window of a process with that class (and,
 // when given, that caption), waiting up to TimeoutMs.
 HWND WindowOf(DWORD Pid, const char* ClassName, DWORD TimeoutMs = StepTimeoutMs, const char* Caption = nullptr);
+// Every top-level window of a process, shown or hidden, as taskkill finds them.
+std::vector<HWND> TopLevelWindows(DWORD Pid);
 // The visible top-level windows of a process, each as class "caption" and
 // its static texts (a box's message): what a failed step saw on screen.
 std::string VisibleWindows(DWORD Pid);

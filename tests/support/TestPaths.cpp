@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +18,8 @@ static void RemoveTree(const std::string& Dir) {
   HANDLE h = FindFirstFileA((Dir + "\\*").c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      std::string n = fd.cFileName;
+      // a name the code page cannot spell is reached by its short name
+      std::string n = std::strchr(fd.cFileName, '?') && fd.cAlternateFileName[0] ? fd.cAlternateFileName : fd.cFileName;
       if (n == "." || n == "..") continue;
       std::string full = Dir + "\\" + n;
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -39,6 +41,29 @@ std::string TempFolder(const std::string& Name) {
   RemoveTree(dir);
   CreateDirectoryA(dir.c_str(), nullptr);
   return dir;
+}
+
+std::string ForeignFolder(const std::string& Parent, std::wstring& Wide) {
+  auto widen = [](const std::string& A) {
+    std::wstring w(A.size(), L'\0');
+    w.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_ACP, 0, A.data(), static_cast<int>(A.size()), w.data(), static_cast<int>(w.size()))));
+    return w;
+  };
+  auto narrow = [](const std::wstring& W) {
+    std::string a(W.size() * 4, '\0');
+    a.resize(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, W.data(), static_cast<int>(W.size()), a.data(),
+                                                     static_cast<int>(a.size()), nullptr, nullptr)));
+    return a;
+  };
+  Wide = widen(Parent) + L"\\Vantrel \u65E5\u672C\u8A9E \u0395\u03BB\u03BB\u03AC\u03B4\u03B1";
+  wchar_t shortName[MAX_PATH] = {};
+  if (GetShortPathNameW(Wide.c_str(), shortName, MAX_PATH)) RemoveTree(narrow(shortName));
+  if (!CreateDirectoryW(Wide.c_str(), nullptr) || !GetShortPathNameW(Wide.c_str(), shortName, MAX_PATH)) return "";
+  // the name as the code page spells it must not reach the folder
+  if (GetFileAttributesA(narrow(Wide).c_str()) != INVALID_FILE_ATTRIBUTES) return "";
+  const std::string reached = narrow(shortName);
+  return widen(reached) == shortName ? reached : "";
 }
 
 void WriteTextFile(const std::string& Name, const std::string& Bytes) {

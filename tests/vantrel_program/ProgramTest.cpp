@@ -119,28 +119,36 @@ protected:
   }
 };
 
+// In a folder whose name the ANSI code page cannot spell, with an earth
+// picture of the size published maps come in. The program lies in a folder
+// of its own below it, where its log and table options go; it is started
+// in the folder above, whose home file, database and images it uses.
 TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
+  std::wstring wide;
+  const std::string foreign = ForeignFolder(Dir, wide);
+  ASSERT_FALSE(foreign.empty());
+  const std::string beside = foreign + "\\program";
+  ASSERT_TRUE(CreateDirectoryA(beside.c_str(), nullptr));
+  ASSERT_TRUE(MoveFileA((Dir + "\\data").c_str(), (foreign + "\\data").c_str()));
+  ASSERT_TRUE(MoveFileA((Dir + "\\vantrel.exe").c_str(), (beside + "\\vantrel.exe").c_str()));
+  Dir = foreign;
   WriteHome();
+  WriteTextFile(beside + "\\myloc.txt", HomeFileText);   // the table options are saved beside a home file
   ASSERT_TRUE(WriteDwordValue(SettingsKey::Root, "Width", 420));
   ASSERT_TRUE(WriteDwordValue(SettingsKey::Root, "Height", 310));
   ASSERT_TRUE(WriteStringValue(SettingsKey::V141, "ExtOpt", "111106XXX301"));   // connection logging on
   SnapshotEveryFrame();
   // A flat-lit globe: no night side, whatever the hour of the run.
   ASSERT_TRUE(WriteFloatValue(SettingsKey::Root, "Shadow", 3.0));
-  // An earth texture of blue and grey stripes.
-  Jpeg_Initialize();
-  {
-    TJPEGImage texture;
-    texture.Assign(MakeBitmap(512, 256, [](int X, int) -> uint32_t { return (X / 32) % 2 ? 0x0000C0 : 0x808080; }).get());
-    texture.SaveToFile(Dir + "\\data\\texture.jpg");
-  }
+  // An earth texture of blue and grey stripes, 16000 x 8000.
+  WriteTextFile(Dir + "\\data\\texture.jpg", StripedJpeg(16000, 8000, 16));
 
   ASSERT_NO_FATAL_FAILURE(OpenOwnConnection(41));
 
-  TProcess p(Program(), Dir);
+  TProcess p(wide + L"\\program\\vantrel.exe", wide);
   ASSERT_TRUE(p.Started);
   HWND main = WindowOf(p.Id(), "TMainForm");
-  ASSERT_NE(main, nullptr);
+  ASSERT_NE(main, nullptr) << VisibleWindows(p.Id());
   RECT r;
   GetWindowRect(main, &r);
   EXPECT_EQ(r.right - r.left, 420);
@@ -150,7 +158,7 @@ TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
   ASSERT_TRUE(p.Ended());
   EXPECT_EQ(p.ExitCode(), 0u);
 
-  const std::string log = ReadTextFile(Dir + "\\tcp.log");
+  const std::string log = ReadTextFile(beside + "\\tcp.log");
   EXPECT_EQ(log.substr(0, 70),
             "IP [country]              Connection start            Connection End\r\n");
   const size_t at = log.find("\r\n" + OwnAddress + " [AU]");
@@ -166,12 +174,13 @@ TEST_F(ProgramTest, PollsLogsItsOwnConnectionAndEndsOnCloseWritingItsSettings) {
                          nullptr, &size),
             ERROR_SUCCESS);
   EXPECT_EQ(size, 8u);
-  EXPECT_EQ(ReadTextFile(Dir + "\\ana.cfg"), "1\r\n1\r\n1\r\n0\r\n0\r\n");
+  EXPECT_EQ(ReadTextFile(beside + "\\ana.cfg"), "1\r\n1\r\n1\r\n0\r\n0\r\n");
 
   // The last frame it drew: the textured globe with home, green, at its middle.
   const std::string snapshot = Dir + "\\images\\snapshot.jpg";
   ASSERT_TRUE(FileExists(snapshot));
   CopyFileA(snapshot.c_str(), "program-globe.jpg", FALSE);
+  Jpeg_Initialize();
   TJPEGImage shot;
   shot.LoadFromFile(snapshot);
   TBitmap* b = shot.Bitmap();
@@ -222,9 +231,14 @@ TEST_F(ProgramTest, AtTheEndALogAndTableOptionsThatCannotBeWrittenAreTold) {
   HWND main = WindowOf(p.Id(), "TMainForm");
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(WaitForPolls(2), 2);
-  PostMessageA(main, WM_CLOSE, 0, 0);
+  // Closed as Wine's taskkill closes a program: WM_CLOSE to each of its
+  // top-level windows, the hidden application window too. Those that come
+  // late reach the box's loop, and the box stays.
+  const std::vector<HWND> windows = TopLevelWindows(p.Id());
+  for (HWND w : windows) PostMessageA(w, WM_CLOSE, 0, 0);
   HWND box = WindowOf(p.Id(), "#32770");
   ASSERT_NE(box, nullptr);
+  for (HWND w : windows) PostMessageA(w, WM_CLOSE, 0, 0);
   std::string text = TextOfChild(box, "Static");
   const std::string beside = " connection(s) not yet logged are written beside it, to ";
   const size_t at = text.find(beside);

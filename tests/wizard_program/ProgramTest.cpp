@@ -427,6 +427,26 @@ TEST_F(ProgramTest, HomeEditingRewritesHomeWithoutStartingTheMainProgram) {
   // Sydney, 33.87 S 151.21 E: degrees and whole minutes of the database's place.
   EXPECT_EQ(ReadTextFile(Dir + "\\myloc.txt").substr(0, 25), "203.0.113.9\r\nAU, Sydney\r\n");
   EXPECT_FALSE(MainProgramStarted());
+
+  // In a folder whose name the code page cannot spell, started from
+  // another folder, it edits the home file beside itself.
+  std::wstring wide;
+  const std::string foreign = ForeignFolder(Dir, wide);
+  ASSERT_FALSE(foreign.empty());
+  ASSERT_TRUE(PlaceBuiltProgram("vantrelwiz.exe", foreign));
+  ASSERT_TRUE(MoveFileA((Dir + "\\data").c_str(), (foreign + "\\data").c_str()));
+  WriteTextFile(foreign + "\\myloc.txt", "old\r\n");
+  std::wstring elsewhere(MAX_PATH, L'\0');
+  elsewhere.resize(GetCurrentDirectoryW(MAX_PATH, elsewhere.data()));
+  Process = std::make_unique<TProcess>(wide + L"\\vantrelwiz.exe", elsewhere, L"-h");
+  ASSERT_TRUE(Process->Started);
+  Window = WaitForText(Pid(), " Edit Your Home Location ");
+  ASSERT_NE(Window, nullptr) << VisibleWindows(Pid());
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == Window; })) << "the wizard is not active";
+  Click("&Next >");
+  Click("&Finish");
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ReadTextFile(foreign + "\\myloc.txt").substr(0, 25), "203.0.113.9\r\nAU, Sydney\r\n");
 }
 
 }  // namespace

@@ -72,13 +72,24 @@ inline int CompareStringA(LCID, DWORD, const char* a, int an, const char* b, int
   if (c == 0) c = an - bn;
   return c < 0 ? 1 : c > 0 ? 3 : 2;
 }
-// Latin-1 and '?' for the rest, counting as the real call does.
-inline int WideCharToMultiByte(UINT, DWORD, const WCHAR* w, int wn, char* s, int sn, const char*, BOOL*) {
+// Latin-1 and '?' for the rest, counting as the real calls do.
+template <typename C>
+int WideCharToMultiByte(UINT, DWORD, const C* w, int wn, char* s, int sn, const char*, BOOL*) {
   if (!s || sn == 0) return wn;
   int n = wn < sn ? wn : sn;
-  for (int i = 0; i < n; ++i) s[i] = w[i] < 0x100 ? static_cast<char>(w[i]) : '?';
+  for (int i = 0; i < n; ++i) s[i] = static_cast<uint32_t>(w[i]) < 0x100 ? static_cast<char>(w[i]) : '?';
   return n;
 }
+inline int MultiByteToWideChar(UINT, DWORD, const char* s, int sn, wchar_t* w, int wn) {
+  if (!w || wn == 0) return sn;
+  int n = sn < wn ? sn : wn;
+  for (int i = 0; i < n; ++i) w[i] = static_cast<wchar_t>(static_cast<unsigned char>(s[i]));
+  return n;
+}
+inline DWORD GetModuleFileNameW(HMODULE, wchar_t*, DWORD) { return 0; }
+inline DWORD GetCurrentDirectoryW(DWORD, wchar_t*) { return 0; }
+inline BOOL SetCurrentDirectoryW(const wchar_t*) { return 0; }
+inline DWORD GetShortPathNameW(const wchar_t*, wchar_t*, DWORD) { return 0; }
 struct SYSTEMTIME {
   WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
 };
