@@ -311,6 +311,12 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   EXPECT_TRUE(WholeDatabase(Dir + "\\data.new2"));
 
   running.Close();   // Vantrel ends
+  // and starts again before Resume: the unpacked database stays for the
+  // wizard that runs (the start's recovery, here in this process).
+  SetCurrentDirectoryA(Dir.c_str());
+  EXPECT_TRUE(RecoverDatabase());
+  SetCurrentDirectoryA(home);
+  EXPECT_TRUE(WholeDatabase(Dir + "\\data.new2"));
   const size_t requests = Server.Requests().size();
   // Every name the old database could be moved aside to is another
   // program's: nothing changes, and once one is free it goes in.
