@@ -164,11 +164,10 @@ bool Remove(const std::string& Dir) {
 // The installation's record.
 struct TMove {
   std::string From, To;
-  // A new file as it was unpacked: its size, last-write time (a move keeps
-  // both) and CRC-32. Not Known in a record of an earlier version, nor for
-  // an installed file moving aside.
+  // A new file as it was unpacked: its size and CRC-32. Not Known in a
+  // record of an earlier version, nor for an installed file moving aside.
   bool Known = false;
-  uint64_t Size = 0, Time = 0;
+  uint64_t Size = 0;
   uint32_t Sum = 0;
 };
 struct TJournal {
@@ -200,12 +199,11 @@ bool DatabaseFile(const std::string& Path, const std::string& Folder) {
 std::string FileName(const std::string& Path) { return Path.substr(Path.find('\\') + 1); }
 
 // Only moves of a database file into data\ from the unpacked folder, or out
-// of data\ into the backup folder, the same file name on both sides; only a
-// new file is known by its size, time and sum.
+// of data\ into the backup folder, the same file name on both sides.
 bool MoveAllowed(const TJournal& J, const TMove& M) {
   if (FileName(M.From) != FileName(M.To)) return false;
   return (!J.Staging.empty() && DatabaseFile(M.From, J.Staging) && DatabaseFile(M.To, DataFolder)) ||
-         (!J.Backup.empty() && !M.Known && DatabaseFile(M.From, DataFolder) && DatabaseFile(M.To, J.Backup));
+         (!J.Backup.empty() && DatabaseFile(M.From, DataFolder) && DatabaseFile(M.To, J.Backup));
 }
 
 std::string JournalText(const TJournal& J) {
@@ -215,8 +213,8 @@ std::string JournalText(const TJournal& J) {
     t += "move=" + m.From + ">" + m.To;
     if (m.Known) {
       char known[64];
-      std::snprintf(known, sizeof known, "|%llu|%016llx|%08lx", static_cast<unsigned long long>(m.Size),
-                    static_cast<unsigned long long>(m.Time), static_cast<unsigned long>(m.Sum));
+      std::snprintf(known, sizeof known, "|%llu|%08lx", static_cast<unsigned long long>(m.Size),
+                    static_cast<unsigned long>(m.Sum));
       t += known;
     }
     t += "\r\n";
@@ -224,8 +222,8 @@ std::string JournalText(const TJournal& J) {
   return t + "end\r\n";
 }
 
-// "From>To", or "From>To|size|time|sum" (a file name holds no "|"): the
-// size in decimal, the time and the sum in hexadecimal of 16 and 8 digits.
+// "From>To", or "From>To|size|sum" (a file name holds no "|"): the size in
+// decimal, the sum in 8 hexadecimal digits.
 bool ParseMove(const std::string& Value, TMove& M) {
   const size_t to = Value.find('>');
   if (to == std::string::npos) return false;
@@ -242,13 +240,11 @@ bool ParseMove(const std::string& Value, TMove& M) {
   const auto digits = [](const std::string& S, const char* Set, size_t Min, size_t Max) {
     return S.size() >= Min && S.size() <= Max && S.find_first_not_of(Set) == std::string::npos;
   };
-  if (parts.size() != 3 || !digits(parts[0], "0123456789", 1, 15) || !digits(parts[1], "0123456789abcdef", 16, 16) ||
-      !digits(parts[2], "0123456789abcdef", 8, 8))
+  if (parts.size() != 2 || !digits(parts[0], "0123456789", 1, 15) || !digits(parts[1], "0123456789abcdef", 8, 8))
     return false;
   M.Known = true;
   M.Size = std::stoull(parts[0]);
-  M.Time = std::stoull(parts[1], nullptr, 16);
-  M.Sum = static_cast<uint32_t>(std::stoul(parts[2], nullptr, 16));
+  M.Sum = static_cast<uint32_t>(std::stoul(parts[1], nullptr, 16));
   return true;
 }
 
@@ -424,15 +420,12 @@ uint32_t Crc32(uint32_t Crc, const unsigned char* P, size_t N) {
   return Crc;
 }
 
-uint64_t Join(DWORD High, DWORD Low) { return static_cast<uint64_t>(High) << 32 | Low; }
-
-// A file's size, last-write time and CRC-32 into I; false when it cannot
-// be read (Cause says why).
+// A file's size and CRC-32 into I; false when it cannot be read (Cause
+// says why).
 bool Identify(const std::string& Name, TMove& I) {
   TFileHandle h(CreateFileA(Name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!h || !GetFileInformationByHandle(h.Get(), &info)) return Failed(Name + " cannot be read");
+  if (!h) return Failed(Name + " cannot be read");
   std::vector<unsigned char> buffer(1 << 16);
   uint32_t crc = 0xFFFFFFFFu;
   uint64_t size = 0;
@@ -444,30 +437,20 @@ bool Identify(const std::string& Name, TMove& I) {
     size += got;
   } while (got > 0);
   I.Size = size;
-  I.Time = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
   I.Sum = ~crc;
   return true;
 }
 
-// Set when a file that may be a new one cannot be read (another program
-// holds it): nothing is decided on it.
-bool Unsure = false;
-
-// The file at Path is the new file of the install move I: the same size
-// and time (a file of another time is another, whatever it holds), then
-// the same sum.
+// The file at Path holds what the install move I brought: the same size,
+// then the same sum. One that cannot be read (another program holds it)
+// is not taken for it.
 bool Matches(const TMove& I, const std::string& Path) {
   WIN32_FILE_ATTRIBUTE_DATA a;
   if (!GetFileAttributesExA(Path.c_str(), GetFileExInfoStandard, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      Join(a.nFileSizeHigh, a.nFileSizeLow) != I.Size ||
-      Join(a.ftLastWriteTime.dwHighDateTime, a.ftLastWriteTime.dwLowDateTime) != I.Time)
+      (static_cast<uint64_t>(a.nFileSizeHigh) << 32 | a.nFileSizeLow) != I.Size)
     return false;
   TMove seen;
-  if (!Identify(Path, seen)) {
-    Unsure = true;
-    return false;
-  }
-  return seen.Size == I.Size && seen.Time == I.Time && seen.Sum == I.Sum;
+  return Identify(Path, seen) && seen.Size == I.Size && seen.Sum == I.Sum;
 }
 
 // The move that takes the installed file of this name aside, if any.
@@ -490,8 +473,8 @@ const TMove* InstallMove(const TJournal& J, const std::string& Name) {
 // The installed file is in the backup folder.
 bool Aside(const TJournal& J, const TMove& B) { return Usable(J, J.Backup) && Exists(B.To); }
 
-// The new file is in data\: known by its size, time and sum. A record of an
-// earlier version keeps none: there it has left the unpacked folder and
+// The new file is in data\: known by its size and sum. A record of an
+// earlier version keeps neither: there it has left the unpacked folder and
 // data\ holds it, not the installed one, which is aside (or never was).
 bool NewInData(const TJournal& J, const TMove& I) {
   if (I.Known) return Matches(I, I.To);
@@ -520,7 +503,6 @@ bool CanGoOn(const TJournal& J) {
 // meets in data\ under a new file's name it did not put there (the
 // installed file is aside, or none was): the new file replaces it.
 bool Forward(TJournal& J) {
-  if (!CanGoOn(J)) return Failed(J.Staging + " lacks a file of the new database", ERROR_FILE_NOT_FOUND);
   if (!MakeFolder(DataFolder)) return false;
   for (const TMove& m : J.Moves) {
     if (IsInstall(J, m)) continue;
@@ -620,16 +602,21 @@ bool WizardRunning() {
   return static_cast<bool>(THandle(OpenMutexA(SYNCHRONIZE, FALSE, name)));
 }
 
+// Begun and unpacked whole, and no file moved yet.
+bool Resumable(const TJournal& J) {
+  return J.Phase == "unpacking" && Ours(J, J.Staging) && WholeDatabase(J.Staging);
+}
+
 bool Recover(TJournal J, bool KeepUnpacked) {
+  // Nothing is decided on a folder whose mark cannot be read now.
   for (const std::string* f : {&J.Staging, &J.Backup})
     if (MarkOf(J, *f) == TMark::mUnread) return false;
-  if (J.Phase == "unpacking" && KeepUnpacked && Ours(J, J.Staging) && WholeDatabase(J.Staging)) return true;
+  if (KeepUnpacked && Resumable(J)) return true;
   if (J.Phase == "unpacking" || J.Phase == "finishing") return Discard(J);
   // Forward whenever it ends whole, from a move taken back too; else back,
-  // to the installed database, but not on a file that cannot be read now.
-  Unsure = false;
+  // to the installed database.
   if (CanGoOn(J)) return Forward(J) && Finish(J);
-  if (Unsure || !Undo(J)) return false;
+  if (!Undo(J)) return false;
   TJournal after = J;
   after.Phase = "unpacking";
   after.Backup.clear();
@@ -791,8 +778,7 @@ TInstallResult InstallDatabase(std::string& Error) {
 
 std::string UnpackedDatabase() {
   TJournal j;
-  if (ReadJournal(j) == TRecord::rRead && j.Phase == "unpacking" && Ours(j, j.Staging) && WholeDatabase(j.Staging))
-    return j.Staging;
+  if (ReadJournal(j) == TRecord::rRead && Resumable(j)) return j.Staging;
   return std::string();
 }
 

@@ -22,11 +22,11 @@
 //              it, but one unpacked whole while a wizard runs, whose
 //              "Resume" installs it
 //   moving     the new files are flushed and whole in the unpacked folder,
-//              and the record keeps each one's size, last-write time and
-//              CRC-32: that, not where the installed files are, tells a new
-//              file in data\. The installed files move into a new backup
-//              folder (data.old...), the new ones into data\, replacing
-//              what else the user put there meanwhile
+//              and the record keeps each one's size and CRC-32: that, not
+//              where the installed files are, tells a new file in data\.
+//              The installed files move into a new backup folder
+//              (data.old...), the new ones into data\, replacing what else
+//              the user put there meanwhile
 //   undoing    the moves are taken back, each new file into the unpacked
 //              folder (made again if it is gone), each installed one back
 //              from the backup folder, replacing a copy put in its place

@@ -222,6 +222,7 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
   for (const auto& [staging, move] : {std::pair{"..\\user", "data.new\\geoip.dat>data\\geoip.dat"},
                                       std::pair{"data.new2", "data\\texture.jpg>data.old2\\texture.jpg"},
                                       std::pair{"data.new2", "data.new2\\geoip.dat>data\\cities.dat"},
+                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|5|x|y"},
                                       std::pair{"data..", ""}, std::pair{"data. ", ""}, std::pair{"data.new.", ""},
                                       std::pair{"data.old2", ""}, std::pair{"", "*"}}) {
     TInFolder in("hostile");
@@ -253,13 +254,17 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
     EXPECT_EQ(InstallDatabase(error), TInstallResult::irFailed);
     EXPECT_EQ(ReadTree("."), With(theirs, {{JournalFile, ReadTextFile(JournalFile)}}));
     // One the installation made, its mark cut short (empty, or part of the
-    // id) by a crash or a full disk, goes.
+    // id) by a crash or a full disk, goes; one whose mark is a folder stays.
     for (const char* mark : {"", "7"}) {
       Mark("data.new2", mark);
       Record("unpacking", "data.new2", "", {}, "7e");
       EXPECT_TRUE(RecoverDatabase());
       EXPECT_FALSE(DirectoryExists("data.new2")) << mark;
     }
+    Lay({{"data.new2\\vantrel.install\\", ""}});
+    Record("unpacking", "data.new2", "", {}, "7e");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_TRUE(DirectoryExists("data.new2\\vantrel.install"));
   }
   {
     // The new files gone while the installed ones are in data\: nothing moves.
@@ -301,13 +306,14 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
     EXPECT_TRUE(RecoverDatabase());
     EXPECT_EQ(ReadTree("."), NewDb);
     // A mark held by another program: the folder waits in the record for a
-    // start that can read it.
+    // start that can read it, given up or not.
     Lay({{"data.new2\\readme.txt", "archive's own"}});
     Mark("data.new2", "d4");
-    Record("finishing", "data.new2", "", {}, "d4");
+    Record("unpacking", "data.new2", "", {}, "d4");
     {
       TFileHandle open(CreateFileA("data.new2\\vantrel.install", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       EXPECT_FALSE(RecoverDatabase());
+      AbandonInstall();
     }
     EXPECT_TRUE(RecoverDatabase());
     EXPECT_EQ(ReadTree("."), NewDb);
@@ -689,6 +695,15 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
                                                  "mkdir data.new", "write data.new\\vantrel.install"}));
   EXPECT_EQ(ReadTree("data"), (TTree{{"geoip.dat", "old-g"}, {"cities.dat", "old-c"}, {"r.dat", "old-r"}}));
   EXPECT_TRUE(WholeDatabase("data.new"));
+  {
+    // While a wizard runs, a start leaves them for its Resume; a new
+    // installation begins without them.
+    THandle wizard(MachineMutex(WizardInstance, true));
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_TRUE(WholeDatabase("data.new"));
+    std::string error;
+    EXPECT_EQ(BeginInstall(error), "data.new") << error;
+  }
   AbandonInstall();
   EXPECT_FALSE(DirectoryExists("data.new"));
   EXPECT_FALSE(FileExists(JournalFile));
@@ -776,6 +791,30 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   EXPECT_TRUE(RecoverDatabase(error)) << error;
   Writable(".");
   EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
+
+  // Stopped there again, and a scanner cleans an unpacked file (empties it)
+  // or holds the unpacked folder's mark: neither is taken for the
+  // installation's, and the start after ends whole.
+  for (const bool clean : {true, false}) {
+    TInFolder again("again");
+    Lay(OldDb);
+    {
+      TCrashingFiles cut;
+      cut.CrashAt = 16;
+      TFilesInPlace inPlace(&cut);
+      ASSERT_THROW(Install(error), TCrash);
+    }
+    if (clean) {
+      SetFileAttributesA("data.new\\r.dat", FILE_ATTRIBUTE_NORMAL);
+      WriteTextFile("data.new\\r.dat", "");
+    } else {
+      TFileHandle held(CreateFileA("data.new\\vantrel.install", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      EXPECT_FALSE(RecoverDatabase());
+    }
+    EXPECT_TRUE(RecoverDatabase(error)) << error;
+    Writable(".");
+    EXPECT_EQ(ReadTree("."), clean ? OldDb : NewDb);
+  }
 }
 
 }  // namespace

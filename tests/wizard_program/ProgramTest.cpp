@@ -291,9 +291,8 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
             nullptr);
   EXPECT_TRUE(DirectoryExists(Dir + "\\data.new2") && FileExists(Dir + "\\data.journal"));
   for (int i = 1; i <= 9; ++i) EXPECT_TRUE(FileExists(Dir + Format("\\geoip.part%02d.rar", i))) << i;
-  SetCurrentDirectoryA(Dir.c_str());
-  AbandonInstall();
-  SetCurrentDirectoryA(home);
+  // It ends leaving a database it unpacked: the parts downloaded here win.
+  for (const char* f : DatabaseFiles) WriteTextFile(Dir + "\\data.new2\\" + f, "theirs");
   other.reset();
   Click("Resume");
   const std::string inUse =
@@ -382,7 +381,11 @@ TEST_F(ProgramTest, AStartFinishesAnInstallationACrashCutShortAndOneWizardRunsAt
   ASSERT_EQ(error, "cut short");
   ASSERT_FALSE(WholeDatabase(Dir + "\\data"));
 
-  Start("-h", " Edit Your Home Location ");
+  {
+    // A program that looks whether a wizard runs does not keep one from running.
+    THandle looking(MachineMutex(WizardInstance, false));
+    Start("-h", " Edit Your Home Location ");
+  }
   for (const char* f : {"geoip.dat", "cities.dat", "r.dat"})
     EXPECT_EQ(ReadTextFile(Dir + "\\data\\" + f), ReadTextFile(std::string("data-src\\") + f)) << f;
   ExpectMineKept();
