@@ -1,6 +1,5 @@
 #include "monitor/DatabaseInstall.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -164,11 +163,11 @@ bool Remove(const std::string& Dir) {
 // The installation's record.
 struct TMove {
   std::string From, To;
-  // A new file as it was unpacked: its size and CRC-32. Not Known in a
-  // record of an earlier version, nor for an installed file moving aside.
+  // A new file as it was unpacked: its size and 64-bit FNV-1a sum. Not
+  // Known in a record of an earlier version, nor for an installed file
+  // moving aside.
   bool Known = false;
-  uint64_t Size = 0;
-  uint32_t Sum = 0;
+  uint64_t Size = 0, Sum = 0;
 };
 struct TJournal {
   std::string Id;        // the mark of this installation's folders; empty in a record of an earlier version
@@ -213,8 +212,8 @@ std::string JournalText(const TJournal& J) {
     t += "move=" + m.From + ">" + m.To;
     if (m.Known) {
       char known[64];
-      std::snprintf(known, sizeof known, "|%llu|%08lx", static_cast<unsigned long long>(m.Size),
-                    static_cast<unsigned long>(m.Sum));
+      std::snprintf(known, sizeof known, "|%llu|%016llx", static_cast<unsigned long long>(m.Size),
+                    static_cast<unsigned long long>(m.Sum));
       t += known;
     }
     t += "\r\n";
@@ -223,7 +222,7 @@ std::string JournalText(const TJournal& J) {
 }
 
 // "From>To", or "From>To|size|sum" (a file name holds no "|"): the size in
-// decimal, the sum in 8 hexadecimal digits.
+// decimal, the sum in 16 hexadecimal digits.
 bool ParseMove(const std::string& Value, TMove& M) {
   const size_t to = Value.find('>');
   if (to == std::string::npos) return false;
@@ -240,11 +239,11 @@ bool ParseMove(const std::string& Value, TMove& M) {
   const auto digits = [](const std::string& S, const char* Set, size_t Min, size_t Max) {
     return S.size() >= Min && S.size() <= Max && S.find_first_not_of(Set) == std::string::npos;
   };
-  if (parts.size() != 2 || !digits(parts[0], "0123456789", 1, 15) || !digits(parts[1], "0123456789abcdef", 8, 8))
+  if (parts.size() != 2 || !digits(parts[0], "0123456789", 1, 15) || !digits(parts[1], "0123456789abcdef", 16, 16))
     return false;
   M.Known = true;
   M.Size = std::stoull(parts[0]);
-  M.Sum = static_cast<uint32_t>(std::stoul(parts[1], nullptr, 16));
+  M.Sum = std::stoull(parts[1], nullptr, 16);
   return true;
 }
 
@@ -406,38 +405,23 @@ bool MakeAgain(TJournal& J, std::string& Folder, const std::string& Base) {
   return MakeOwnFolder(J, Folder);
 }
 
-uint32_t Crc32(uint32_t Crc, const unsigned char* P, size_t N) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  for (size_t i = 0; i < N; ++i) Crc = table[(Crc ^ P[i]) & 0xFF] ^ (Crc >> 8);
-  return Crc;
-}
-
-// A file's size and CRC-32 into I; false when it cannot be read (Cause
-// says why).
+// A file's size and sum into I; false when it cannot be read (Cause says
+// why).
 bool Identify(const std::string& Name, TMove& I) {
   TFileHandle h(CreateFileA(Name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!h) return Failed(Name + " cannot be read");
   std::vector<unsigned char> buffer(1 << 16);
-  uint32_t crc = 0xFFFFFFFFu;
-  uint64_t size = 0;
+  uint64_t sum = 0xcbf29ce484222325u, size = 0;
   DWORD got = 0;
   do {
     if (!ReadFile(h.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
       return Failed(Name + " cannot be read");
-    crc = Crc32(crc, buffer.data(), got);
+    for (DWORD i = 0; i < got; ++i) sum = (sum ^ buffer[i]) * 0x100000001b3u;
     size += got;
   } while (got > 0);
   I.Size = size;
-  I.Sum = ~crc;
+  I.Sum = sum;
   return true;
 }
 

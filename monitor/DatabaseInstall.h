@@ -22,9 +22,9 @@
 //              it, but one unpacked whole while a wizard runs, whose
 //              "Resume" installs it
 //   moving     the new files are flushed and whole in the unpacked folder,
-//              and the record keeps each one's size and CRC-32: that, not
-//              where the installed files are, tells a new file in data\.
-//              The installed files move into a new backup folder
+//              and the record keeps each one's size and checksum: that,
+//              not where the installed files are, tells a new file in
+//              data\. The installed files move into a new backup folder
 //              (data.old...), the new ones into data\, replacing what else
 //              the user put there meanwhile
 //   undoing    the moves are taken back, each new file into the unpacked

@@ -222,9 +222,9 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
   for (const auto& [staging, move] : {std::pair{"..\\user", "data.new\\geoip.dat>data\\geoip.dat"},
                                       std::pair{"data.new2", "data\\texture.jpg>data.old2\\texture.jpg"},
                                       std::pair{"data.new2", "data.new2\\geoip.dat>data\\cities.dat"},
-                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|5|0123abcd|"},
+                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|5|0123456789abcdef|"},
                                       std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|5|xyz"},
-                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|x|0123abcd"},
+                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|x|0123456789abcdef"},
                                       std::pair{"data..", ""}, std::pair{"data. ", ""}, std::pair{"data.new.", ""},
                                       std::pair{"data.old2", ""}, std::pair{"", "*"}}) {
     TInFolder in("hostile");
