@@ -1,5 +1,6 @@
 #include "monitor/DatabaseInstall.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +11,7 @@
 const char* const DatabaseFiles[3] = {"geoip.dat", "cities.dat", "r.dat"};
 const char* const DataFolder = "data";
 const char* const JournalFile = "data.journal";
+const char* const WizardInstance = "VantrelDatabaseWizard";
 
 namespace {
 
@@ -55,6 +57,10 @@ bool Closed(TFileHandle& H, bool Done) {
 }  // namespace
 
 bool TInstallFiles::Move(const std::string& From, const std::string& To, bool Replace) {
+  // A read-only file is replaced as any other.
+  const DWORD a = Replace ? GetFileAttributesA(To.c_str()) : INVALID_FILE_ATTRIBUTES;
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY))
+    SetFileAttributesA(To.c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_WRITE_THROUGH | (Replace ? MOVEFILE_REPLACE_EXISTING : 0)) != 0;
 }
 
@@ -157,6 +163,11 @@ bool Remove(const std::string& Dir) {
 // The installation's record.
 struct TMove {
   std::string From, To;
+  // A new file as it was unpacked: its size and 64-bit FNV-1a sum. Not
+  // Known in a record of an earlier version, nor for an installed file
+  // moving aside.
+  bool Known = false;
+  uint64_t Size = 0, Sum = 0;
 };
 struct TJournal {
   std::string Id;        // the mark of this installation's folders; empty in a record of an earlier version
@@ -197,8 +208,43 @@ bool MoveAllowed(const TJournal& J, const TMove& M) {
 std::string JournalText(const TJournal& J) {
   std::string t = std::string(JournalTitle) + "\r\nid=" + J.Id + "\r\nphase=" + J.Phase + "\r\nstaging=" + J.Staging + "\r\n";
   if (!J.Backup.empty()) t += "backup=" + J.Backup + "\r\n";
-  for (const TMove& m : J.Moves) t += "move=" + m.From + ">" + m.To + "\r\n";
+  for (const TMove& m : J.Moves) {
+    t += "move=" + m.From + ">" + m.To;
+    if (m.Known) {
+      char known[64];
+      std::snprintf(known, sizeof known, "|%llu|%016llx", static_cast<unsigned long long>(m.Size),
+                    static_cast<unsigned long long>(m.Sum));
+      t += known;
+    }
+    t += "\r\n";
+  }
   return t + "end\r\n";
+}
+
+// "From>To", or "From>To|size|sum" (a file name holds no "|"): the size in
+// decimal, the sum in 16 hexadecimal digits.
+bool ParseMove(const std::string& Value, TMove& M) {
+  const size_t to = Value.find('>');
+  if (to == std::string::npos) return false;
+  M.From = Value.substr(0, to);
+  size_t at = Value.find('|', to);
+  M.To = Value.substr(to + 1, at - to - 1);
+  if (at == std::string::npos) return true;
+  std::vector<std::string> parts;
+  while (at != std::string::npos) {
+    const size_t next = Value.find('|', at + 1);
+    parts.push_back(Value.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  const auto digits = [](const std::string& S, const char* Set, size_t Min, size_t Max) {
+    return S.size() >= Min && S.size() <= Max && S.find_first_not_of(Set) == std::string::npos;
+  };
+  if (parts.size() != 2 || !digits(parts[0], "0123456789", 1, 15) || !digits(parts[1], "0123456789abcdef", 16, 16))
+    return false;
+  M.Known = true;
+  M.Size = std::stoull(parts[0]);
+  M.Sum = std::stoull(parts[1], nullptr, 16);
+  return true;
 }
 
 enum class TRecord { rNone, rRead, rBad };
@@ -238,12 +284,12 @@ TRecord ReadJournal(TJournal& J, const char* Name = JournalFile) {
     const std::string& l = lines[i];
     const size_t eq = l.find('=');
     const std::string key = l.substr(0, eq), value = eq == std::string::npos ? "" : l.substr(eq + 1);
+    TMove m;
     if (key == "id" && J.Id.empty() && i == 1) J.Id = value;
     else if (key == "phase" && J.Phase.empty()) J.Phase = value;
     else if (key == "staging" && !staging) J.Staging = value, staging = true;
     else if (key == "backup" && J.Backup.empty()) J.Backup = value;
-    else if (key == "move" && value.find('>') != std::string::npos)
-      J.Moves.push_back({value.substr(0, value.find('>')), value.substr(value.find('>') + 1)});
+    else if (key == "move" && ParseMove(value, m)) J.Moves.push_back(m);
     else return bad("line \"" + l + "\"");
   }
   const bool moving = J.Phase == "moving" || J.Phase == "undoing";
@@ -289,15 +335,34 @@ std::string NewId() {
   return id;
 }
 
-// A folder is the installation's while it carries the record's mark: a
-// folder of that name that the user made, or put back, is never touched.
-bool Ours(const TJournal& J, const std::string& Folder) {
-  if (J.Id.empty() || Folder.empty() || IsLink(Folder) || !DirectoryExists(Folder)) return false;
-  TFileHandle h(CreateFileA(In(Folder, MarkFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+// What a folder's mark says of it: the record's id (the installation's
+// folder), a write of it cut short (part of the id, or zeros), another's,
+// none, or nothing yet: a mark another program holds cannot be read now.
+enum class TMark { mNone, mOurs, mCutShort, mOther, mUnread };
+
+TMark MarkOf(const TJournal& J, const std::string& Folder) {
+  if (J.Id.empty() || Folder.empty() || IsLink(Folder) || !DirectoryExists(Folder)) return TMark::mNone;
+  const std::string name = In(Folder, MarkFile);
+  TFileHandle h(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr));
+  const DWORD code = GetLastError();
   char mark[80];
   DWORD got = 0;
-  return h && ReadFile(h.Get(), mark, sizeof mark, &got, nullptr) && std::string(mark, got) == J.Id;
+  if (!h && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)) return TMark::mNone;
+  if (!h && DirectoryExists(name)) return TMark::mOther;
+  if (!h || !ReadFile(h.Get(), mark, sizeof mark, &got, nullptr)) {
+    Failed(name + " cannot be read");
+    return TMark::mUnread;
+  }
+  if (std::string(mark, got) == J.Id) return TMark::mOurs;
+  bool cut = got <= J.Id.size();
+  for (DWORD k = 0; cut && k < got; ++k) cut = mark[k] == J.Id[k] || mark[k] == '\0';
+  return cut ? TMark::mCutShort : TMark::mOther;
 }
+
+// A folder is the installation's while it carries the record's mark: a
+// folder of that name that the user made, or put back, is never touched.
+bool Ours(const TJournal& J, const std::string& Folder) { return MarkOf(J, Folder) == TMark::mOurs; }
 
 // The folders a record of an earlier version names carry no mark: their
 // database files are moved as it says, but the folders are never removed.
@@ -310,10 +375,17 @@ bool EmptyFolder(const std::string& Folder) {
   return !Folder.empty() && !IsLink(Folder) && DirectoryExists(Folder) && Entries(Folder).empty();
 }
 
-// Made new, never one that is there already, and marked. An empty one left
-// where a stop came before its mark is removed first.
+// Made, and the mark not yet written or its write cut short (a crash, a
+// full disk): nothing else is in it.
+bool Unfinished(const TJournal& J, const std::string& Folder) {
+  return EmptyFolder(Folder) ||
+         (MarkOf(J, Folder) == TMark::mCutShort && Entries(Folder) == std::vector<std::string>{MarkFile});
+}
+
+// Made new, never one that is there already, and marked. One left
+// unfinished where a stop came before its mark was whole is removed first.
 bool MakeOwnFolder(const TJournal& J, const std::string& Folder) {
-  if (EmptyFolder(Folder) && !Files->RemoveEmptyFolder(Folder)) return Failed(Folder + " cannot be deleted");
+  if (Unfinished(J, Folder) && !Remove(Folder)) return false;
   if (!Files->MakeFolder(Folder)) return Failed(Folder + " cannot be made");
   return Files->Write(In(Folder, MarkFile), J.Id) || Failed(In(Folder, MarkFile) + " cannot be written");
 }
@@ -321,7 +393,7 @@ bool MakeOwnFolder(const TJournal& J, const std::string& Folder) {
 // A folder of the record's that is gone is made again; where the user has a
 // folder of that name now, under a free name, which the record says first.
 bool MakeAgain(TJournal& J, std::string& Folder, const std::string& Base) {
-  if (Exists(Folder) && !EmptyFolder(Folder)) {
+  if (Exists(Folder) && !Unfinished(J, Folder)) {
     const std::string fresh = FreeName(Base);
     if (fresh.empty()) return Failed("every name from " + Base + " to " + Base + "99 is taken", ERROR_ALREADY_EXISTS);
     for (TMove& m : J.Moves)
@@ -333,6 +405,38 @@ bool MakeAgain(TJournal& J, std::string& Folder, const std::string& Base) {
   return MakeOwnFolder(J, Folder);
 }
 
+// A file's size and sum into I; false when it cannot be read (Cause says
+// why).
+bool Identify(const std::string& Name, TMove& I) {
+  TFileHandle h(CreateFileA(Name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!h) return Failed(Name + " cannot be read");
+  std::vector<unsigned char> buffer(1 << 16);
+  uint64_t sum = 0xcbf29ce484222325u, size = 0;
+  DWORD got = 0;
+  do {
+    if (!ReadFile(h.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+      return Failed(Name + " cannot be read");
+    for (DWORD i = 0; i < got; ++i) sum = (sum ^ buffer[i]) * 0x100000001b3u;
+    size += got;
+  } while (got > 0);
+  I.Size = size;
+  I.Sum = sum;
+  return true;
+}
+
+// The file at Path holds what the install move I brought: the same size,
+// then the same sum. One that cannot be read (another program holds it)
+// is not taken for it.
+bool Matches(const TMove& I, const std::string& Path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExA(Path.c_str(), GetFileExInfoStandard, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (static_cast<uint64_t>(a.nFileSizeHigh) << 32 | a.nFileSizeLow) != I.Size)
+    return false;
+  TMove seen;
+  return Identify(Path, seen) && seen.Size == I.Size && seen.Sum == I.Sum;
+}
+
 // The move that takes the installed file of this name aside, if any.
 const TMove* BackupMove(const TJournal& J, const std::string& Name) {
   for (const TMove& m : J.Moves)
@@ -340,59 +444,60 @@ const TMove* BackupMove(const TJournal& J, const std::string& Name) {
   return nullptr;
 }
 
+bool IsInstall(const TJournal& J, const TMove& M) { return !J.Staging.empty() && InFolder(M.From, J.Staging); }
+
+// The move that brings the new file of this name into data\, if any.
+const TMove* InstallMove(const TJournal& J, const std::string& Name) {
+  const TMove* found = nullptr;
+  for (const TMove& m : J.Moves)
+    if (IsInstall(J, m) && FileName(m.From) == Name) found = &m;
+  return found;
+}
+
 // The installed file is in the backup folder.
 bool Aside(const TJournal& J, const TMove& B) { return Usable(J, J.Backup) && Exists(B.To); }
 
-// The new file is in data\: it has left the unpacked folder, and data\ holds
-// it, not the installed one, which is aside (or never was).
-bool InPlace(const TJournal& J, const TMove& I) {
+// The new file is in data\: known by its size and sum. A record of an
+// earlier version keeps neither: there it has left the unpacked folder and
+// data\ holds it, not the installed one, which is aside (or never was).
+bool NewInData(const TJournal& J, const TMove& I) {
+  if (I.Known) return Matches(I, I.To);
   if ((Usable(J, J.Staging) && Exists(I.From)) || !Exists(I.To)) return false;
   const TMove* b = BackupMove(J, FileName(I.From));
   return !b || Aside(J, *b);
 }
 
-bool IsInstall(const TJournal& J, const TMove& M) { return !J.Staging.empty() && InFolder(M.From, J.Staging); }
+// The new file is in the unpacked folder.
+bool Unpacked(const TJournal& J, const TMove& I) {
+  return Usable(J, J.Staging) && (I.Known ? Matches(I, I.From) : Exists(I.From));
+}
 
-// Every new file is in data\ or in the unpacked folder: going on ends with
-// the new database whole.
+// The record brings every database file, and each new file is in data\ or
+// in the unpacked folder: going on ends with the new database whole.
 bool CanGoOn(const TJournal& J) {
-  for (const TMove& m : J.Moves)
-    if (IsInstall(J, m) && !InPlace(J, m) && !(Usable(J, J.Staging) && Exists(m.From))) return false;
+  for (const char* f : DatabaseFiles) {
+    const TMove* i = InstallMove(J, f);
+    if (!i || !(NewInData(J, *i) || Unpacked(J, *i))) return false;
+  }
   return true;
 }
 
-// Every new file is in data\.
-bool AllInPlace(const TJournal& J) {
-  for (const TMove& m : J.Moves)
-    if (IsInstall(J, m) && !InPlace(J, m)) return false;
-  return true;
-}
-
-bool MissingFromData() {
-  for (const char* f : DatabaseFiles)
-    if (!Exists(In(DataFolder, f))) return Failed(In(DataFolder, f) + " is missing", ERROR_FILE_NOT_FOUND);
-  return true;
-}
-
-// The moves, in order, from where they stand; data\ then holds the new
-// database whole.
+// The installed files go aside, then the new ones come in, each from where
+// it stands; data\ then holds the new database whole. What the install
+// meets in data\ under a new file's name it did not put there (the
+// installed file is aside, or none was): the new file replaces it.
 bool Forward(TJournal& J) {
-  if (!CanGoOn(J)) return Failed(J.Staging + " lacks a file of the new database", ERROR_FILE_NOT_FOUND);
   if (!MakeFolder(DataFolder)) return false;
   for (const TMove& m : J.Moves) {
-    if (IsInstall(J, m)) {
-      if (!InPlace(J, m) && !Move(m.From, m.To)) return false;
-      continue;
-    }
-    const TMove* i = nullptr;
-    for (const TMove& n : J.Moves)
-      if (IsInstall(J, n) && FileName(n.From) == FileName(m.From)) i = &n;
-    if (Aside(J, m) || (i && InPlace(J, *i))) continue;
-    if (!Exists(m.From)) continue;   // nothing installed there to keep
+    if (IsInstall(J, m)) continue;
+    const TMove* i = InstallMove(J, FileName(m.From));
+    if (Aside(J, m) || (i && NewInData(J, *i)) || !Exists(m.From)) continue;
     if (!Usable(J, J.Backup) && !MakeAgain(J, J.Backup, BackupName)) return false;
     if (!Move(m.From, m.To)) return false;
   }
-  return MissingFromData();
+  for (const TMove& m : J.Moves)
+    if (IsInstall(J, m) && !NewInData(J, m) && !Move(m.From, m.To, Exists(m.To))) return false;
+  return true;
 }
 
 // The moves taken back, last first: each new file returns to the unpacked
@@ -400,7 +505,7 @@ bool Forward(TJournal& J) {
 bool Back(TJournal& J) {
   for (auto m = J.Moves.rbegin(); m != J.Moves.rend(); ++m) {
     if (IsInstall(J, *m)) {
-      if (!InPlace(J, *m)) continue;
+      if (!NewInData(J, *m) || Unpacked(J, *m)) continue;
       if (!Usable(J, J.Staging) && !MakeAgain(J, J.Staging, StagingName)) return false;
       if (!Move(m->To, m->From)) return false;
     } else if (Aside(J, *m) && !Move(m->To, m->From, true)) {
@@ -411,18 +516,20 @@ bool Back(TJournal& J) {
 }
 
 // A folder of the installation goes with everything in it. One of that name
-// without the mark goes only when empty: it was made and the mark not yet
-// written.
+// without the mark goes only when unfinished: made and the mark not yet
+// written whole. One whose mark cannot be read now stays in the record.
 bool Drop(const TJournal& J, const std::string& Folder) {
-  if (Ours(J, Folder)) {
-    // The mark goes last: a folder cut short keeps it while it holds more.
-    for (const std::string& e : Entries(Folder))
-      if (e != MarkFile && !Remove(In(Folder, e))) return false;
-    return Remove(Folder);
+  switch (MarkOf(J, Folder)) {
+    case TMark::mOurs:
+      // The mark goes last: a folder cut short keeps it while it holds more.
+      for (const std::string& e : Entries(Folder))
+        if (e != MarkFile && !Remove(In(Folder, e))) return false;
+      return Remove(Folder);
+    case TMark::mUnread:
+      return false;
+    default:
+      return J.Id.empty() || !Unfinished(J, Folder) || Remove(Folder);
   }
-  if (!J.Id.empty() && EmptyFolder(Folder) && !Files->RemoveEmptyFolder(Folder))
-    return Failed(Folder + " cannot be deleted");
-  return true;
 }
 
 // The unpacked folder, the backup folder and the record go; a folder gone
@@ -471,16 +578,63 @@ bool Undo(TJournal& J) {
   return Back(J) && Undone(J);
 }
 
-bool Recover(TJournal J) {
+// A wizard runs (its single-instance mutex is there): an unpacked database
+// it keeps for "Resume" stays.
+bool WizardRunning() {
+  char name[MAX_PATH];
+  std::snprintf(name, sizeof name, "Global\\%s", WizardInstance);
+  return static_cast<bool>(THandle(OpenMutexA(SYNCHRONIZE, FALSE, name)));
+}
+
+// Begun and unpacked whole, and no file moved yet.
+bool Resumable(const TJournal& J) {
+  return J.Phase == "unpacking" && Ours(J, J.Staging) && WholeDatabase(J.Staging);
+}
+
+bool Recover(TJournal J, bool KeepUnpacked) {
+  // Nothing is decided on a folder whose mark cannot be read now.
+  for (const std::string* f : {&J.Staging, &J.Backup})
+    if (MarkOf(J, *f) == TMark::mUnread) return false;
+  if (KeepUnpacked && Resumable(J)) return true;
   if (J.Phase == "unpacking" || J.Phase == "finishing") return Discard(J);
-  // Forward only when it can end whole; else back, to the installed database.
-  if (J.Phase == "moving" && CanGoOn(J)) return Forward(J) && Finish(J);
+  // Forward whenever it ends whole, from a move taken back too; else back,
+  // to the installed database.
+  if (CanGoOn(J)) return Forward(J) && Finish(J);
   if (!Undo(J)) return false;
   TJournal after = J;
   after.Phase = "unpacking";
   after.Backup.clear();
   after.Moves.clear();
   return Discard(after);
+}
+
+bool RecoverRecord(std::string& Error, bool KeepUnpacked) {
+  TJournal j;
+  TRecord record = ReadJournal(j);
+  if (record == TRecord::rNone) {
+    // A record put in place by a rename that is not one step (FAT32, exFAT):
+    // the old one gone, the new one whole under its draft name.
+    TJournal draft;
+    if (ReadJournal(draft, JournalDraft) != TRecord::rRead) return Delete(JournalDraft) || (Error = Cause, false);
+    if (!Move(JournalDraft, JournalFile)) {
+      Error = Cause;
+      return false;
+    }
+    record = ReadJournal(j);
+  }
+  if (record == TRecord::rBad) {
+    // Nothing in it can be followed: kept for whoever wants to see it, and
+    // the programs go on.
+    const std::string aside = FreeName(JournalSetAside);
+    if (aside.empty() || !Move(JournalFile, aside)) {
+      Error = Cause;
+      return false;
+    }
+    return true;
+  }
+  if (Recover(j, KeepUnpacked)) return true;
+  Error = Cause;
+  return false;
 }
 
 }  // namespace
@@ -528,7 +682,8 @@ bool DatabaseInUse() {
 }
 
 std::string BeginInstall(std::string& Error) {
-  if (!RecoverDatabase(Error)) {
+  // An unpacked database an earlier try kept goes too: a new one comes.
+  if (!RecoverRecord(Error, false)) {
     Error = "an earlier installation cannot be finished: " + Error;
     return std::string();
   }
@@ -563,13 +718,18 @@ TInstallResult InstallDatabase(std::string& Error) {
     return TInstallResult::irFailed;
   }
   if (DatabaseInUse()) return TInstallResult::irInUse;
-  // On disk before the old database is given up.
-  for (const char* f : DatabaseFiles)
-    if (!Files->Flush(In(j.Staging, f))) {
-      Failed(In(j.Staging, f) + " cannot be written");
+  // On disk before the old database is given up, and known by the record
+  // wherever it goes.
+  std::vector<TMove> news;
+  for (const char* f : DatabaseFiles) {
+    TMove i{In(j.Staging, f), In(DataFolder, f)};
+    if (!(Files->Flush(i.From) || Failed(i.From + " cannot be written")) || !Identify(i.From, i)) {
       Error = failed + Cause;
       return TInstallResult::irFailed;
     }
+    i.Known = true;
+    news.push_back(i);
+  }
   // Made new by the first move aside; an undone attempt removed its own.
   j.Backup = FreeName(BackupName);
   if (j.Backup.empty()) {
@@ -579,7 +739,7 @@ TInstallResult InstallDatabase(std::string& Error) {
   j.Phase = "moving";
   for (const char* f : DatabaseFiles)
     if (Exists(In(DataFolder, f))) j.Moves.push_back({In(DataFolder, f), In(j.Backup, f)});
-  for (const char* f : DatabaseFiles) j.Moves.push_back({In(j.Staging, f), In(DataFolder, f)});
+  j.Moves.insert(j.Moves.end(), news.begin(), news.end());
   if (!SaveJournal(j)) {
     Error = failed + Cause;
     return TInstallResult::irFailed;
@@ -591,8 +751,7 @@ TInstallResult InstallDatabase(std::string& Error) {
   const std::string why = Cause;
   const DWORD code = CauseCode;
   if (!Undo(j)) {
-    Error = failed + why + "; it is " + (j.Phase == "moving" && CanGoOn(j) ? "finished" : "undone") +
-            " at the next start (" + Cause + ")";
+    Error = failed + why + "; it is " + (CanGoOn(j) ? "finished" : "undone") + " at the next start (" + Cause + ")";
     return TInstallResult::irPending;
   }
   if ((code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) && WholeDatabase(j.Staging))
@@ -603,8 +762,7 @@ TInstallResult InstallDatabase(std::string& Error) {
 
 std::string UnpackedDatabase() {
   TJournal j;
-  if (ReadJournal(j) == TRecord::rRead && j.Phase == "unpacking" && Ours(j, j.Staging) && WholeDatabase(j.Staging))
-    return j.Staging;
+  if (ReadJournal(j) == TRecord::rRead && Resumable(j)) return j.Staging;
   return std::string();
 }
 
@@ -613,49 +771,25 @@ void AbandonInstall() {
   if (ReadJournal(j) == TRecord::rRead && j.Phase == "unpacking") Discard(j);
 }
 
-bool RecoverDatabase(std::string& Error) {
-  TJournal j;
-  TRecord record = ReadJournal(j);
-  if (record == TRecord::rNone) {
-    // A record put in place by a rename that is not one step (FAT32, exFAT):
-    // the old one gone, the new one whole under its draft name.
-    TJournal draft;
-    if (ReadJournal(draft, JournalDraft) != TRecord::rRead) return Delete(JournalDraft) || (Error = Cause, false);
-    if (!Move(JournalDraft, JournalFile)) {
-      Error = Cause;
-      return false;
-    }
-    record = ReadJournal(j);
-  }
-  if (record == TRecord::rBad) {
-    // Nothing in it can be followed: kept for whoever wants to see it, and
-    // the programs go on.
-    const std::string aside = FreeName(JournalSetAside);
-    if (aside.empty() || !Move(JournalFile, aside)) {
-      Error = Cause;
-      return false;
-    }
-    return true;
-  }
-  if (Recover(j)) return true;
-  Error = Cause;
-  return false;
-}
+bool RecoverDatabase(std::string& Error) { return RecoverRecord(Error, WizardRunning()); }
 
 bool RecoverDatabase() {
   std::string e;
   return RecoverDatabase(e);
 }
 
-// Settled too when every new file is in data\ (only the record could not be
-// written), or none has moved and nothing is aside.
+// Settled while data\ holds a whole database with every new file or with
+// none of them (an installation not yet begun, or taken back by hand).
 bool DatabaseSettled() {
   TJournal j;
   if (ReadJournal(j) != TRecord::rRead || (j.Phase != "moving" && j.Phase != "undoing")) return true;
-  if (AllInPlace(j)) return true;
-  for (const TMove& m : j.Moves)
-    if (IsInstall(j, m) ? InPlace(j, m) : Aside(j, m) || !Exists(m.From)) return false;
-  return true;
+  if (!WholeDatabase(DataFolder)) return false;
+  int fresh = 0;
+  for (const char* f : DatabaseFiles) {
+    const TMove* i = InstallMove(j, f);
+    fresh += i && NewInData(j, *i);
+  }
+  return fresh == 0 || fresh == 3;
 }
 
 void RemoveFolder(const std::string& Dir) { Remove(Dir); }

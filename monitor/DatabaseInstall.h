@@ -12,24 +12,33 @@
 // A folder is the installation's only while it can prove it: it makes each
 // one itself (never taking one that is there), writes the record's id into
 // it (vantrel.install) and touches a recorded folder only while that mark
-// is in it. A folder it removes is struck from the record.
+// is in it (a mark another program holds waits for a later start; one whose
+// write was cut short leaves the folder otherwise empty, and it goes). A
+// folder it removes is struck from the record.
 //
 // The phases:
 //   unpacking  the archive goes into a new folder (data.new, or data.new2...
-//              when the user has a folder of that name); recovery removes it
-//   moving     the new files are flushed and whole in the unpacked folder;
-//              the installed files move into a new backup folder (data.old...),
-//              the new ones into data\. Recovery carries the moves on while
-//              every new file is in data\ or in the unpacked folder, and
-//              else takes them back
+//              when the user has a folder of that name); recovery removes
+//              it, but one unpacked whole while a wizard runs, whose
+//              "Resume" installs it
+//   moving     the new files are flushed and whole in the unpacked folder,
+//              and the record keeps each one's size and checksum: that,
+//              not where the installed files are, tells a new file in
+//              data\. The installed files move into a new backup folder
+//              (data.old...), the new ones into data\, replacing what else
+//              the user put there meanwhile
 //   undoing    the moves are taken back, each new file into the unpacked
 //              folder (made again if it is gone), each installed one back
-//              from the backup folder; recovery carries that on
+//              from the backup folder, replacing a copy put in its place
 //   finishing  data\ is whole: the backups and the unpacked folder go
+// Recovery of moving or undoing carries the moves on whenever every new
+// file is in data\ or in the unpacked folder, and else takes them back.
 // Nothing else of data\ is ever touched (the earth texture, the user's
 // files), and the installed database is replaced by a whole new one only.
-// A record of an earlier version carries no id: its moves are followed and
-// the folders it names are left where they are.
+// A record of an earlier version keeps none of that: there a new file is
+// taken to be in data\ when it has left the unpacked folder and the
+// installed one is aside. One older still carries no id: its moves are
+// followed and the folders it names are left where they are.
 #pragma once
 #include <windows.h>
 
@@ -40,6 +49,7 @@
 extern const char* const DatabaseFiles[3];   // geoip.dat, cities.dat, r.dat
 extern const char* const DataFolder;         // data
 extern const char* const JournalFile;        // data.journal
+extern const char* const WizardInstance;     // the wizard's single-instance mutex, of the machine
 
 enum class TInstallResult {
   irInstalled,
@@ -117,12 +127,14 @@ std::string UnpackedDatabase();
 void AbandonInstall();
 
 // Finishes or undoes the installation the record names, if any. False
-// when it is still pending (Error then says why).
+// when it is still pending (Error then says why). An unpacked database
+// kept for a wizard's "Resume" stays while a wizard runs.
 bool RecoverDatabase(std::string& Error);
 bool RecoverDatabase();
 
 // False while an installation is recorded with database files moving, in
-// either direction, and data\ holds neither database whole.
+// either direction, and data\ holds no whole database, or one of some new
+// files and some others.
 bool DatabaseSettled();
 
 // Deletes a folder and everything below it. A link (a junction, a directory

@@ -708,8 +708,8 @@ void TForm1::Unpack() {
   TInstallLock lock(InstallLockWaitMs);
   if (!lock.Owned()) {
     LastUnpackError = "another program is installing or opening the database";
-  } else if (!(staging = UnpackedDatabase()).empty()) {
-    unpacked = true;   // by the last try, which could not install it
+  } else if (!AllPartsPresent() && !(staging = UnpackedDatabase()).empty()) {
+    unpacked = true;   // by the last try, which could not install it; parts downloaded since win
   } else if (!AllPartsPresent()) {
     LastUnpackError = "a part is missing or too short";
   } else if (!(staging = BeginInstall(LastUnpackError)).empty()) {

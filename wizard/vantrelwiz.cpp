@@ -9,9 +9,10 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // One wizard at a time: two would download into the same volumes and
   // install over each other, whoever started them. The mutex is held until
-  // the process ends.
-  THandle instance(MachineMutex("VantrelDatabaseWizard", true));
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+  // the process ends. A handle of another program that only looks whether
+  // a wizard runs leaves it free.
+  THandle instance(MachineMutex(WizardInstance, true));
+  if (GetLastError() == ERROR_ALREADY_EXISTS && WaitForSingleObject(instance.Get(), 0) == WAIT_TIMEOUT) {
     MessageBoxA(nullptr, "The Vantrel Database Wizard is already running.", "Vantrel Database Wizard",
                 MB_ICONINFORMATION);
     return 0;

@@ -400,6 +400,33 @@ bool HeldOpen(const std::string& File) {
   return !h && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// An update cut short once the new geoip.dat went into data\, the other new
+// files still unpacked; the user then deletes the backup folder. The next
+// start finishes the update and opens the new database whole.
+TEST_F(ProgramTest, AnUpdateCutShortIsFinishedAtStartThoughTheBackupFolderIsDeleted) {
+  WriteHome();
+  CreateDirectoryA((Dir + "\\fresh").c_str(), nullptr);
+  WriteLocationFixture(Dir + "\\fresh", "2.0.0.0,2.255.255.255,DE,Berlin,52.52,13.40\n");
+  TStopAtMove crash;
+  crash.At = "data\\cities.dat";
+  crash.OnStop = [] { throw 0; };
+  TInstallResult result = TInstallResult::irFailed;
+  std::string error;
+  ASSERT_EQ(InstallThrough(Dir, Dir + "\\fresh", crash, result, error), "data.new");
+  ASSERT_EQ(error, "cut short");
+  ASSERT_TRUE(DirectoryExists(Dir + "\\data.old"));
+  RemoveFolder(Dir + "\\data.old");
+  TProcess p(Program(), Dir);
+  HWND main = WindowOf(p.Id(), "TMainForm", 20000);
+  ASSERT_NE(main, nullptr);
+  for (const char* f : DatabaseFiles)
+    EXPECT_EQ(ReadTextFile(Dir + "\\data\\" + f), ReadTextFile(Dir + "\\fresh\\" + f)) << f;
+  EXPECT_TRUE(HeldOpen(Dir + "\\data\\geoip.dat"));
+  for (const char* f : {"data.new", "data.journal"}) EXPECT_FALSE(FileExists(Dir + "\\" + f) || DirectoryExists(Dir + "\\" + f)) << f;
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(p.Ended(20000));
+}
+
 // An update of the database held between two of its moves by the wizard
 // (here this process, holding the install lock): the program started then
 // waits for it, says why it shows no places, and never opens the half

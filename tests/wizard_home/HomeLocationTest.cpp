@@ -222,6 +222,9 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
   for (const auto& [staging, move] : {std::pair{"..\\user", "data.new\\geoip.dat>data\\geoip.dat"},
                                       std::pair{"data.new2", "data\\texture.jpg>data.old2\\texture.jpg"},
                                       std::pair{"data.new2", "data.new2\\geoip.dat>data\\cities.dat"},
+                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|5|0123456789abcdef|"},
+                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|5|xyz"},
+                                      std::pair{"data.new2", "data.new2\\geoip.dat>data\\geoip.dat|x|0123456789abcdef"},
                                       std::pair{"data..", ""}, std::pair{"data. ", ""}, std::pair{"data.new.", ""},
                                       std::pair{"data.old2", ""}, std::pair{"", "*"}}) {
     TInFolder in("hostile");
@@ -235,7 +238,8 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
   }
   {
     // A folder of the user's a record names: with no mark in it, or by a
-    // record of an earlier version, it is never removed.
+    // record of an earlier version, it is never removed, nor a database in
+    // it installed.
     TInFolder in("claim");
     const TTree before = With(Mine, With(OldDb, {{"data.mine\\notes.txt", "notes"}}));
     for (const char* id : {"", "7e"}) {
@@ -244,6 +248,25 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
       EXPECT_TRUE(RecoverDatabase());
       EXPECT_EQ(ReadTree("."), before) << id;
     }
+    const TTree theirs = With(before, {{"data.mine\\geoip.dat", "their-g"}, {"data.mine\\cities.dat", "their-c"},
+                                       {"data.mine\\r.dat", "their-r"}});
+    Lay(theirs);
+    Record("unpacking", "data.mine", "", {}, "7e");
+    std::string error;
+    EXPECT_EQ(InstallDatabase(error), TInstallResult::irFailed);
+    EXPECT_EQ(ReadTree("."), With(theirs, {{JournalFile, ReadTextFile(JournalFile)}}));
+    // One the installation made, its mark cut short (empty, or part of the
+    // id) by a crash or a full disk, goes; one whose mark is a folder stays.
+    for (const char* mark : {"", "7"}) {
+      Mark("data.new2", mark);
+      Record("unpacking", "data.new2", "", {}, "7e");
+      EXPECT_TRUE(RecoverDatabase());
+      EXPECT_FALSE(DirectoryExists("data.new2")) << mark;
+    }
+    Lay({{"data.new2\\vantrel.install\\", ""}});
+    Record("unpacking", "data.new2", "", {}, "7e");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_TRUE(DirectoryExists("data.new2\\vantrel.install"));
   }
   {
     // The new files gone while the installed ones are in data\: nothing moves.
@@ -261,6 +284,14 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
       EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
       EXPECT_FALSE(DirectoryExists("data.old2") || FileExists(JournalFile)) << id;
     }
+    // A record whose moves take r.dat aside and bring no new one: nothing
+    // of the new database goes in.
+    Lay(With(Mine, With(OldDb, {{"data.new2\\geoip.dat", "new-g"}, {"data.new2\\cities.dat", "new-c"},
+                                {"data.new2\\r.dat", "new-r"}})));
+    Mark("data.new2", "5b");
+    Record("moving", "data.new2", "data.old2", std::vector<std::string>(moves.begin(), moves.end() - 1), "5b");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
     // A backup that cannot go yet (a file of it held open): the unpacked
     // folder, gone, is struck from the record at once.
     TInFolder held("held");
@@ -274,6 +305,18 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
     }
     EXPECT_FALSE(DirectoryExists("data.new2"));
     EXPECT_EQ(ReadTextFile(JournalFile).find("data.new2"), std::string::npos) << ReadTextFile(JournalFile);
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTree("."), NewDb);
+    // A mark held by another program: the folder waits in the record for a
+    // start that can read it, given up or not.
+    Lay({{"data.new2\\readme.txt", "archive's own"}});
+    Mark("data.new2", "d4");
+    Record("unpacking", "data.new2", "", {}, "d4");
+    {
+      TFileHandle open(CreateFileA("data.new2\\vantrel.install", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      EXPECT_FALSE(RecoverDatabase());
+      AbandonInstall();
+    }
     EXPECT_TRUE(RecoverDatabase());
     EXPECT_EQ(ReadTree("."), NewDb);
     // Installed files gone from data\ before they moved aside: nothing of
@@ -410,8 +453,11 @@ TInstallResult Install(std::string& Error) {
 // user's kept and nothing of the installation left. A stop at a rename of
 // the record also leaves it torn, as FAT32 does (the old one gone, the new
 // one not yet in place). Between the stopped installation and the recovery,
-// the user makes a folder of the installation's folder names, or deletes
-// the unpacked folder, or a scanner takes an unpacked file. For a first
+// the user makes a folder of the installation's folder names, deletes the
+// unpacked folder or the backup folder, renames the backup folder to keep
+// it, or copies its files back into data\, or a scanner takes an unpacked
+// file or a backed-up one. A program started after a stopped recovery
+// opens data\ only when it holds one whole database. For a first
 // installation, an update, an update undone because the main program opened
 // a file while it ran, and one whose undo met a file held too. The new
 // files are read-only, and so is the installed database.
@@ -428,7 +474,7 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
       {"update", OldDb, {}, TInstallResult::irInstalled, With(Mine, NewDb)},
       {"update undone", OldDb, {"data.new2\\r.dat"}, TInstallResult::irInUse, With(Mine, OldDb)},
       {"undo blocked", OldDb, {"data.new2\\r.dat", "data.old2\\cities.dat"}, TInstallResult::irPending,
-       With(Mine, OldDb)},
+       With(Mine, NewDb)},
   };
   const auto layOut = [](const TCase& c) {
     SetCurrentDirectoryA("..");
@@ -442,11 +488,28 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
       if (f != Users && (FileExists(f) || DirectoryExists(f))) return std::string(f);
     return std::string();
   };
-  enum TEvent { eNone, eMakeStaging, eMakeBackup, eDropStaging, eScanner };
-  const char* const eventNames[] = {"", "user made data.new2", "user made data.old2", "user deleted data.new2",
-                                    "scanner took an unpacked file"};
+  enum TEvent {
+    eNone, eMakeStaging, eMakeBackup, eDropStaging, eScanner, eDropBackup, eKeepBackup, eScanBackup, eCopyBack
+  };
+  const char* const eventNames[] = {"",
+                                    "user made data.new2",
+                                    "user made data.old2",
+                                    "user deleted data.new2",
+                                    "scanner took an unpacked file",
+                                    "user deleted data.old2",
+                                    "user renamed data.old2",
+                                    "scanner took a backed-up file",
+                                    "user copied data.old2's files into data"};
   const std::string rename = "move data.journal.new data.journal";
-  int points = 0, whole = 0, stranded = 0;
+  int points = 0, whole = 0, stranded = 0, mixed = 0;
+  // The database files of data\ are one database: the new or the installed.
+  const auto oneDatabase = [](const TCase& c) {
+    TTree db;
+    for (const auto& [name, bytes] : NewDb)
+      if (FileExists(name)) db[name] = ReadTextFile(name);
+    return db == NewDb || db == c.Db;
+  };
+  const auto backedUp = [](const std::string& File) { return FileExists(std::string("data.old2\\") + File); };
   // Install stopped at N (the record torn there when TearN), the event, a
   // recovery stopped (Mode 0), failed (1) or stopped tearing the record (2)
   // at M, or not at all (M 0), then a start to the end. The recovery's steps.
@@ -466,6 +529,12 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
     }
     TTree mine = Mine;
     std::string users;
+    // Copied back while files move: once finishing, data\ holds the new
+    // database whole and the backups are going.
+    if ((Event == eScanBackup || Event == eCopyBack) &&
+        (!(backedUp("geoip.dat") || backedUp("cities.dat") || backedUp("r.dat")) ||
+         (Event == eCopyBack && ReadTextFile(JournalFile).find("phase=finishing") != std::string::npos)))
+      return TCrashingFiles();   // nothing of it to take
     if (Event == eMakeStaging || Event == eMakeBackup) {
       users = Event == eMakeStaging ? "data.new2" : "data.old2";
       mine[users + "\\mine.txt"] = "mine";
@@ -473,11 +542,23 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
     } else if (Event == eDropStaging) {
       Writable("data.new2");
       RemoveFolder("data.new2");
-    } else if (Event == eScanner) {
+    } else if (Event == eScanner || Event == eScanBackup) {
       for (const char* f : {"r.dat", "cities.dat", "geoip.dat"}) {
-        const std::string name = std::string("data.new2\\") + f;
+        const std::string name = std::string(Event == eScanner ? "data.new2\\" : "data.old2\\") + f;
         if (SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL) && DeleteFileA(name.c_str())) break;
       }
+    } else if (Event == eDropBackup) {
+      Writable("data.old2");
+      RemoveFolder("data.old2");
+    } else if (Event == eKeepBackup) {
+      MoveFileA("data.old2", "old database");
+      for (const auto& [name, bytes] : ReadTree("old database")) mine["old database\\" + name] = bytes;
+    } else if (Event == eCopyBack) {
+      for (const char* f : DatabaseFiles)
+        if (backedUp(f)) {
+          SetFileAttributesA((std::string("data\\") + f).c_str(), FILE_ATTRIBUTE_NORMAL);
+          CopyFileA((std::string("data.old2\\") + f).c_str(), (std::string("data\\") + f).c_str(), FALSE);
+        }
     }
     TCrashingFiles again;
     (Mode == 1 ? again.FailAt : again.CrashAt) = M;
@@ -486,7 +567,9 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
     {
       TFilesInPlace inPlace(&again);
       try {
-        RecoverDatabase();
+        // What a program started after a failed recovery opens, it opens
+        // whole (a recovery that ends is checked below).
+        if (!RecoverDatabase() && DatabaseSettled() && !oneDatabase(c)) ++mixed;
       } catch (const TCrash&) {
       }
     }
@@ -515,7 +598,7 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
         EXPECT_TRUE(WholeDatabase("data.new2"));   // kept for a retry
       }
       if (c.Result == TInstallResult::irPending) {
-        EXPECT_NE(error.find("undone at the next start"), std::string::npos) << error;
+        EXPECT_NE(error.find("finished at the next start"), std::string::npos) << error;
       }
     }
     EXPECT_TRUE(RecoverDatabase());
@@ -546,15 +629,49 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
       } else {
         run(c, op, n, false, eMakeStaging, 0, 0);
       }
-      if (!backup) run(c, op, n, false, eMakeBackup, 0, 0);
+      if (backup) {
+        for (TEvent e : {eDropBackup, eKeepBackup, eScanBackup, eCopyBack}) run(c, op, n, false, e, 0, 0);
+      } else {
+        run(c, op, n, false, eMakeBackup, 0, 0);
+      }
       if (op == "mkdir data.new2" || op == "rmdir data.new2") staging = op[0] == 'm';
       if (op == "mkdir data.old2" || op == "rmdir data.old2") backup = op[0] == 'm';
     }
   }
-  std::printf("crash points: %d, ending whole with every file kept: %d, leaving the program without places: %d\n",
-              points, whole, stranded);
+  // A backup folder whose mark was written among its other files: at a stop
+  // anywhere in its removal it keeps the mark while it holds more, and the
+  // next start removes the rest.
+  for (int m = 1;; ++m) {
+    SetCurrentDirectoryA("..");
+    SetCurrentDirectoryA(TempFolder("drop").c_str());
+    Lay(With(NewDb, {{"data.old2\\", ""}}));
+    for (int k = 0; k < 12; ++k) {
+      if (k == 6) Mark("data.old2", "f7");
+      WriteTextFile("data.old2\\" + std::to_string(k) + ".txt", "");
+    }
+    Record("finishing", "", "data.old2", {}, "f7");
+    TCrashingFiles stopped;
+    stopped.CrashAt = m;
+    {
+      TFilesInPlace inPlace(&stopped);
+      try {
+        RecoverDatabase();
+      } catch (const TCrash&) {
+      }
+    }
+    EXPECT_TRUE(!DirectoryExists("data.old2") || FileExists("data.old2\\vantrel.install") ||
+                ReadTree("data.old2").empty())
+        << m;
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTree("."), NewDb) << m;
+    if (stopped.Count < m) break;
+  }
+  std::printf("crash points: %d, ending whole with every file kept: %d, leaving the program without places: %d, "
+              "a mixed database opened: %d\n",
+              points, whole, stranded, mixed);
   EXPECT_EQ(whole, points);
   EXPECT_EQ(stranded, 0);
+  EXPECT_EQ(mixed, 0);
 }
 
 DWORD WINAPI TakeAndEnd(LPVOID Mutex) { return WaitForSingleObject(static_cast<HANDLE>(Mutex), 0); }
@@ -580,6 +697,15 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
                                                  "mkdir data.new", "write data.new\\vantrel.install"}));
   EXPECT_EQ(ReadTree("data"), (TTree{{"geoip.dat", "old-g"}, {"cities.dat", "old-c"}, {"r.dat", "old-r"}}));
   EXPECT_TRUE(WholeDatabase("data.new"));
+  {
+    // While a wizard runs, a start leaves them for its Resume; a new
+    // installation begins without them.
+    THandle wizard(MachineMutex(WizardInstance, true));
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_TRUE(WholeDatabase("data.new"));
+    std::string error;
+    EXPECT_EQ(BeginInstall(error), "data.new") << error;
+  }
   AbandonInstall();
   EXPECT_FALSE(DirectoryExists("data.new"));
   EXPECT_FALSE(FileExists(JournalFile));
@@ -640,6 +766,57 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   EXPECT_FALSE(DirectoryExists("data.new2"));
   EXPECT_TRUE(RecoverDatabase());
   EXPECT_EQ(ReadTree("data"), (TTree{{"geoip.dat", "new-g"}, {"cities.dat", "new-c"}, {"r.dat", "new-r"}}));
+
+  // Cut short after the new geoip.dat came in; a start meets a new file
+  // held, then the user copies the backups into data\: that database is
+  // opened, and the next start ends with it, not stopped for good.
+  TInFolder copied("copied");
+  Lay(With(Mine, OldDb));
+  {
+    TCrashingFiles cut;
+    cut.CrashAt = 16;
+    TFilesInPlace inPlace(&cut);
+    ASSERT_THROW(Install(error), TCrash);
+    ASSERT_EQ(cut.Log.back(), "move data.new2\\cities.dat data\\cities.dat");
+  }
+  {
+    TCrashingFiles held;
+    held.FailFrom = {"data.new2\\cities.dat"};
+    TFilesInPlace inPlace(&held);
+    EXPECT_FALSE(RecoverDatabase());
+  }
+  for (const char* f : DatabaseFiles) {
+    SetFileAttributesA((std::string("data\\") + f).c_str(), FILE_ATTRIBUTE_NORMAL);
+    CopyFileA((std::string("data.old2\\") + f).c_str(), (std::string("data\\") + f).c_str(), FALSE);
+  }
+  EXPECT_TRUE(DatabaseSettled());
+  EXPECT_TRUE(RecoverDatabase(error)) << error;
+  Writable(".");
+  EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
+
+  // Stopped there again, and a scanner cleans an unpacked file (empties it)
+  // or holds the unpacked folder's mark: neither is taken for the
+  // installation's, and the start after ends whole.
+  for (const bool clean : {true, false}) {
+    TInFolder again("again");
+    Lay(OldDb);
+    {
+      TCrashingFiles cut;
+      cut.CrashAt = 16;
+      TFilesInPlace inPlace(&cut);
+      ASSERT_THROW(Install(error), TCrash);
+    }
+    if (clean) {
+      SetFileAttributesA("data.new\\r.dat", FILE_ATTRIBUTE_NORMAL);
+      WriteTextFile("data.new\\r.dat", "");
+    } else {
+      TFileHandle held(CreateFileA("data.new\\vantrel.install", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      EXPECT_FALSE(RecoverDatabase());
+    }
+    EXPECT_TRUE(RecoverDatabase(error)) << error;
+    Writable(".");
+    EXPECT_EQ(ReadTree("."), clean ? OldDb : NewDb);
+  }
 }
 
 }  // namespace

@@ -302,9 +302,8 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
             nullptr);
   EXPECT_TRUE(DirectoryExists(Dir + "\\data.new2") && FileExists(Dir + "\\data.journal"));
   for (int i = 1; i <= 9; ++i) EXPECT_TRUE(FileExists(Dir + Format("\\geoip.part%02d.rar", i))) << i;
-  SetCurrentDirectoryA(Dir.c_str());
-  AbandonInstall();
-  SetCurrentDirectoryA(home);
+  // It ends leaving a database it unpacked: the parts downloaded here win.
+  for (const char* f : DatabaseFiles) WriteTextFile(Dir + "\\data.new2\\" + f, "theirs");
   other.reset();
   Click("Resume");
   const std::string inUse =
@@ -322,6 +321,12 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   EXPECT_TRUE(WholeDatabase(Dir + "\\data.new2"));
 
   running.Close();   // Vantrel ends
+  // and starts again before Resume: the unpacked database stays for the
+  // wizard that runs (the start's recovery, here in this process).
+  SetCurrentDirectoryA(Dir.c_str());
+  EXPECT_TRUE(RecoverDatabase());
+  SetCurrentDirectoryA(home);
+  EXPECT_TRUE(WholeDatabase(Dir + "\\data.new2"));
   const size_t requests = Server.Requests().size();
   // Every name the old database could be moved aside to is another
   // program's: nothing changes, and once one is free it goes in.
@@ -387,7 +392,11 @@ TEST_F(ProgramTest, AStartFinishesAnInstallationACrashCutShortAndOneWizardRunsAt
   ASSERT_EQ(error, "cut short");
   ASSERT_FALSE(WholeDatabase(Dir + "\\data"));
 
-  Start("-h", " Edit Your Home Location ");
+  {
+    // A program that looks whether a wizard runs does not keep one from running.
+    THandle looking(MachineMutex(WizardInstance, false));
+    Start("-h", " Edit Your Home Location ");
+  }
   for (const char* f : {"geoip.dat", "cities.dat", "r.dat"})
     EXPECT_EQ(ReadTextFile(Dir + "\\data\\" + f), ReadTextFile(std::string("data-src\\") + f)) << f;
   ExpectMineKept();
