@@ -255,18 +255,26 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
     std::string error;
     EXPECT_EQ(InstallDatabase(error), TInstallResult::irFailed);
     EXPECT_EQ(ReadTree("."), With(theirs, {{JournalFile, ReadTextFile(JournalFile)}}));
-    // One the installation made, its mark cut short (empty, or part of the
-    // id) by a crash or a full disk, goes; one whose mark is a folder stays.
-    for (const char* mark : {"", "7"}) {
+    // One the installation made, its mark cut short (empty, part of the id,
+    // or zeros the system allocated) by a crash or a full disk, goes; one
+    // whose mark is a folder stays.
+    for (const std::string& mark : {std::string(), std::string("7"), std::string("7\0", 2)}) {
       Mark("data.new2", mark);
       Record("unpacking", "data.new2", "", {}, "7e");
       EXPECT_TRUE(RecoverDatabase());
-      EXPECT_FALSE(DirectoryExists("data.new2")) << mark;
+      EXPECT_FALSE(DirectoryExists("data.new2")) << mark.size();
     }
     Lay({{"data.new2\\vantrel.install\\", ""}});
     Record("unpacking", "data.new2", "", {}, "7e");
     EXPECT_TRUE(RecoverDatabase());
     EXPECT_TRUE(DirectoryExists("data.new2\\vantrel.install"));
+    // An empty mark beside a file of the user's: not cut short there, kept.
+    RemoveFolder("data.new2");
+    Lay({{"data.new2\\notes.txt", "mine"}});
+    Mark("data.new2", "");
+    Record("unpacking", "data.new2", "", {}, "7e");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTextFile("data.new2\\notes.txt"), "mine");
   }
   {
     // The new files gone while the installed ones are in data\: nothing moves.
@@ -326,6 +334,14 @@ TEST(DatabaseRecovery, OnlyWhatTheRecordNamesIsTouched) {
                     {"data.new2\\cities.dat", "new-c"}, {"data.new2\\r.dat", "new-r"}}));
     Mark("data.new2", "c3");
     Record("moving", "data.new2", "data.old2", moves, "c3");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_EQ(ReadTree("."), With(Mine, NewDb));
+    // A first installation by an earlier version's record (no sizes, no
+    // sums), cut short once geoip.dat went in: the rest follows it.
+    TInFolder first("first");
+    Lay(With(Mine, {{"data\\geoip.dat", "new-g"}, {"data.new2\\cities.dat", "new-c"}, {"data.new2\\r.dat", "new-r"}}));
+    Mark("data.new2", "c4");
+    Record("moving", "data.new2", "", std::vector<std::string>(moves.begin() + 3, moves.end()), "c4");
     EXPECT_TRUE(RecoverDatabase());
     EXPECT_EQ(ReadTree("."), With(Mine, NewDb));
     // Every new file in data\ and the record not yet moved on (a full disk
@@ -645,9 +661,9 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
     SetCurrentDirectoryA("..");
     SetCurrentDirectoryA(TempFolder("drop").c_str());
     Lay(With(NewDb, {{"data.old2\\", ""}}));
-    for (int k = 0; k < 12; ++k) {
+    for (int k = 0; k < 12; ++k) {   // listed before the mark, and after it
       if (k == 6) Mark("data.old2", "f7");
-      WriteTextFile("data.old2\\" + std::to_string(k) + ".txt", "");
+      WriteTextFile("data.old2\\" + std::string(k % 2 ? "a" : "z") + std::to_string(k) + ".txt", "");
     }
     Record("finishing", "", "data.old2", {}, "f7");
     TCrashingFiles stopped;
@@ -705,6 +721,10 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
     EXPECT_TRUE(WholeDatabase("data.new"));
     std::string error;
     EXPECT_EQ(BeginInstall(error), "data.new") << error;
+    // Half unpacked, it is nothing for a Resume: it goes.
+    WriteTextFile("data.new\\geoip.dat", "new-g");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_FALSE(DirectoryExists("data.new"));
   }
   AbandonInstall();
   EXPECT_FALSE(DirectoryExists("data.new"));
@@ -795,6 +815,7 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   EXPECT_EQ(ReadTree("."), With(Mine, OldDb));
 
   // Stopped there again, and a scanner cleans an unpacked file (empties it)
+  // after the user copied the new geoip.dat back among the unpacked ones,
   // or holds the unpacked folder's mark: neither is taken for the
   // installation's, and the start after ends whole.
   for (const bool clean : {true, false}) {
@@ -809,6 +830,7 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
     if (clean) {
       SetFileAttributesA("data.new\\r.dat", FILE_ATTRIBUTE_NORMAL);
       WriteTextFile("data.new\\r.dat", "");
+      CopyFileA("data\\geoip.dat", "data.new\\geoip.dat", FALSE);
     } else {
       TFileHandle held(CreateFileA("data.new\\vantrel.install", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       EXPECT_FALSE(RecoverDatabase());
