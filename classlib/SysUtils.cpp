@@ -186,22 +186,6 @@ bool AnsiSpelling(const std::wstring& Wide, std::string& Ansi) {
   return back == Wide;
 }
 
-// A folder as the ANSI calls reach it: by its name, else by its short name;
-// "" when the code page spells neither.
-std::string AnsiFolder(const std::wstring& Folder) {
-  std::string ansi;
-  if (AnsiSpelling(Folder, ansi)) return ansi;
-  std::wstring brief(MAX_PATH, L'\0');
-  DWORD n = GetShortPathNameW(Folder.c_str(), brief.data(), static_cast<DWORD>(brief.size()));
-  if (n > brief.size()) {
-    brief.resize(n);
-    n = GetShortPathNameW(Folder.c_str(), brief.data(), n);
-  }
-  if (n == 0 || n > brief.size()) return "";
-  brief.resize(n);
-  return AnsiSpelling(brief, ansi) ? ansi : "";
-}
-
 // A text a wide call fills, grown until it fits.
 template <typename F>
 std::wstring WideText(F Fill) {
@@ -215,6 +199,16 @@ std::wstring WideText(F Fill) {
     }
     text.resize(std::max<size_t>(n + 1, text.size() * 2));
   }
+}
+
+// A folder as the ANSI calls reach it: by its name, else by its short name;
+// "" when the code page spells neither.
+std::string AnsiFolder(const std::wstring& Folder) {
+  std::string ansi;
+  if (AnsiSpelling(Folder, ansi)) return ansi;
+  const std::wstring brief =
+      WideText([&](wchar_t* Text, DWORD Size) { return GetShortPathNameW(Folder.c_str(), Text, Size); });
+  return !brief.empty() && AnsiSpelling(brief, ansi) ? ansi : "";
 }
 
 // The program's folder with its last '\'.
