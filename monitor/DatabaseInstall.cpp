@@ -99,6 +99,9 @@ DWORD CauseCode = 0;
 
 std::string In(const std::string& Folder, const std::string& Name) { return Folder + "\\" + Name; }
 
+// A named object of the machine, one for every session.
+std::string MachineName(const char* Name) { return std::string("Global\\") + Name; }
+
 // As the folder listing gives them: there a link shows as one (under Wine too).
 DWORD Attributes(const std::string& Name) {
   WIN32_FIND_DATAA fd;
@@ -581,9 +584,7 @@ bool Undo(TJournal& J) {
 // A wizard runs (its single-instance mutex is there): an unpacked database
 // it keeps for "Resume" stays.
 bool WizardRunning() {
-  char name[MAX_PATH];
-  std::snprintf(name, sizeof name, "Global\\%s", WizardInstance);
-  return static_cast<bool>(THandle(OpenMutexA(SYNCHRONIZE, FALSE, name)));
+  return static_cast<bool>(THandle(OpenMutexA(SYNCHRONIZE, FALSE, MachineName(WizardInstance).c_str())));
 }
 
 // Begun and unpacked whole, and no file moved yet.
@@ -647,9 +648,7 @@ THandle MachineMutex(const char* Name, bool Owned) {
   InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
   SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE);
   SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
-  char name[MAX_PATH];
-  std::snprintf(name, sizeof name, "Global\\%s", Name);
-  return THandle(CreateMutexA(&sa, Owned, name));
+  return THandle(CreateMutexA(&sa, Owned, MachineName(Name).c_str()));
 }
 
 TInstallLock::TInstallLock(DWORD WaitMs) : FMutex(MachineMutex("VantrelDatabaseInstall", false)) {
