@@ -708,10 +708,11 @@ void TForm1::Unpack() {
   TInstallLock lock(InstallLockWaitMs);
   if (!lock.Owned()) {
     LastUnpackError = "another program is installing or opening the database";
-  } else if (!AllPartsPresent() && !(staging = UnpackedDatabase()).empty()) {
-    unpacked = true;   // by the last try, which could not install it; parts downloaded since win
   } else if (!AllPartsPresent()) {
-    LastUnpackError = "a part is missing or too short";
+    // Unpacked by the last try, which could not install it; parts
+    // downloaded since win over it.
+    unpacked = !(staging = UnpackedDatabase()).empty();
+    if (!unpacked) LastUnpackError = "a part is missing or too short";
   } else if (!(staging = BeginInstall(LastUnpackError)).empty()) {
     RarExtractor1->Password = ArchivePassword;
     RarExtractor1->FileName = PartName(1);
