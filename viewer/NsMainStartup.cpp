@@ -165,6 +165,7 @@ void TMainForm::FormCreate(TObject*) {
 
   SetUpPointSets();
   SetUpSnapshots();
+  PollState.SavedTicks = GetTickCountProc();   // a time without a saved snapshot counts from the start
   SetUpLight();
   Screen->SetCursors(1, LoadCursorA(Instance(), "cur2"));
   Screen->SetCursors(2, LoadCursorA(Instance(), "myCursor"));
