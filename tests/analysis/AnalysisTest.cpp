@@ -401,7 +401,7 @@ TEST_F(AnalysisTest, EntriesOfAnAddressAreFilteredHighlightedAndFoundWithF3) {
   std::vector<int> carets;
   for (int i = 0; i < 5; ++i) {
     PressKey(VK_F3);
-    PumpFor(80);
+    ASSERT_TRUE(PumpPending());
     carets.push_back(Caret());
   }
   EXPECT_EQ(carets, (std::vector<int>{2, 28, 43, static_cast<int>(text.size()), 2}));
@@ -431,13 +431,13 @@ TEST_F(AnalysisTest, ExportWritesTheChosenFieldsOfEveryAddress) {
             ((GetSysColor(COLOR_BTNFACE) & 0xFF) << 16) | (GetSysColor(COLOR_BTNFACE) & 0xFF00) |
                 ((GetSysColor(COLOR_BTNFACE) >> 16) & 0xFF));
   ClickClient(Form6->BitBtn2->Handle(), 20, 10);   // Cancel
-  PumpFor(80);
+  ASSERT_TRUE(PumpPending());
   EXPECT_FALSE(Form6->Panel1->Visible());
   EXPECT_TRUE(Form6->Exportlist1->Enabled);
   Form6->Exportlist1->Click();
   SavePath = Dir + "\\out.txt";
   ClickClient(Form6->BitBtn1->Handle(), 20, 10);
-  PumpFor(80);
+  ASSERT_TRUE(PumpPending());
   EXPECT_EQ(SaveExt, "txt");
   EXPECT_EQ(SaveFilter, "TEXT file ");
   EXPECT_EQ(SaveName, "Vantrel_output");
@@ -529,7 +529,7 @@ TEST_F(AnalysisTest, TheOptionsWindowsLoadButtonAnalysesTheConnectionLogAndUnloa
   auto clickLoadButton = [&] {
     PumpFor(GetDoubleClickTime() + 50);   // a click of its own, not the second of a double click
     ClickClient(o.LoadButton->Handle(), 23, 11);
-    PumpFor(150);
+    ASSERT_TRUE(PumpPending());
   };
 
   clickLoadButton();
