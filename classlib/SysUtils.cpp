@@ -213,7 +213,8 @@ std::string AnsiFolder(const std::wstring& Folder) {
 
 // The program's folder with its last '\'.
 std::wstring ProgramFolderW() {
-  const std::wstring exe = WideText([](wchar_t* Text, DWORD Size) { return GetModuleFileNameW(nullptr, Text, Size); });
+  const std::wstring exe =
+      WideText([](wchar_t* Text, DWORD Size) { return GetModuleFileNameWProc(nullptr, Text, Size); });
   return exe.substr(0, exe.find_last_of(L'\\') + 1);
 }
 }  // namespace
@@ -224,6 +225,8 @@ std::string GetCurrentDir() {
   const std::string ansi = AnsiFolder(dir);
   return ansi.empty() ? "." : ansi;
 }
+
+DWORD(WINAPI* GetModuleFileNameWProc)(HMODULE, LPWSTR, DWORD) = GetModuleFileNameW;
 
 std::string ProgramFolder() { return AnsiFolder(ProgramFolderW()); }
 

@@ -86,6 +86,11 @@ std::string GetCurrentDir();   // "." when no ANSI name reaches it
 // reaches it (no short names kept there): names are then relative to the
 // current folder.
 std::string ProgramFolder();
+// The call that names the program's file, GetModuleFileNameW (in the
+// types of windows.h, which this header leaves out); tests put a longer
+// path here.
+extern unsigned long(__stdcall* GetModuleFileNameWProc)(struct HINSTANCE__* Module, wchar_t* Name,
+                                                         unsigned long Size);
 // Makes the program's folder the current one (by its wide name, which
 // reaches any folder); false when that fails.
 bool SetCurrentDirToProgramFolder();

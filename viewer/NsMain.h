@@ -506,10 +506,10 @@ private:
   std::unique_ptr<TGlobeDrawing, TGlobeDrawingFree> FDrawing;
   // A snapshot of the frame Source has drawn, when one is due.
   void Snapshot(TScene3DBuffer* Source, bool OffScreen);
-  // A snapshot another program holds open: Seconds of the clock since the
-  // last try. Pictures held back about a minute are told once, by a posted
-  // message (never from inside a frame).
-  void SnapshotHeld(int Seconds);
+  // A snapshot another program holds open. A hold of a minute or more is
+  // told once, by a posted message (never from inside a frame), with the
+  // time since the last picture saved.
+  void SnapshotHeld();
   static constexpr UINT WM_SNAPSHOTSHELD = WM_APP + 125;
   void TellSnapshotsHeld();
   // The options window's controls after it closed, freed by a posted message.

@@ -13,6 +13,7 @@
 #include "viewer/NsMainCommands.h"
 #include "viewer/NsMainGlobe.h"
 #include "viewer/NsMainLog.h"
+#include "viewer/NsMainPoll.h"
 #include "viewer/NsMainSettings.h"
 #include "viewer/NsMainStartup.h"
 #include "viewer/Unit3.h"
@@ -497,6 +498,7 @@ void TMainForm::okclick(TObject*) {
   if (o.MapZoom->ItemIndex() >= 0) Settings.MapZoom = o.MapZoom->ItemIndex();
   // 3.-4. snapshots
   if (ChosenFolder.size() > 1) Settings.Savepath = ChosenFolder;
+  if (o.SaveImages->Checked() && !Settings.SaveImages) PollState.SavedTicks = GetTickCountProc();   // they begin
   Settings.SaveImages = o.SaveImages->Checked();
   Settings.Overwrite = o.Overwrite->Checked();
   Settings.Timestamp = o.Timestamp->Checked();

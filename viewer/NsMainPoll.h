@@ -1,6 +1,8 @@
 // The poll of the connection tables and its counters.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -23,9 +25,15 @@ struct TPollState {
   std::string AutorefreshText = "; Autorefresh ON";
   std::string ConnectionsSuffix = " connection(s)";
   // snapshots
-  int SnapshotClock = 0;     // seconds since the last snapshot
-  int SnapshotCounter = 0;   // number of the next numbered file
-  int HeldSeconds = -1;      // since the first held snapshot; -1 while none is held
-  bool HeldTold = false;     // this hold has been told
+  int64_t SnapshotClock = 0;   // milliseconds of polls since the last snapshot
+  int SnapshotCounter = 0;     // number of the next numbered file
+  DWORD SavedTicks = 0;        // when the last snapshot was saved, or the snapshots began
+  bool Held = false;           // the last snapshot was held back: another program holds its file
+  DWORD HeldSince = 0;         // when this hold held back its first snapshot
+  bool HeldTold = false;       // this hold has been told
 };
 extern TPollState& PollState;
+
+// The system's milliseconds, by which held snapshots are timed; tests move
+// the time on here.
+extern DWORD(WINAPI* GetTickCountProc)();

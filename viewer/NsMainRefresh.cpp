@@ -412,7 +412,7 @@ void TMainForm::Refresh(bool ReadTables) {
   SetTrayToolTip(" Vantrel\r\n " + IntToStr(PollState.NewAddressCount) + " Visualized/" +
                  IntToStr(tcpRowCount) + " Total TCP Connections ");
 
-  if (Settings.SaveImages) PollState.SnapshotClock += static_cast<int>(PollInterval() / 1000);
+  if (Settings.SaveImages) PollState.SnapshotClock += PollInterval();
 }
 
 // Addresses of the IP-list file join the live ones, compared and stored

@@ -6,8 +6,18 @@
 #include "viewer/NsMainRefresh.h"
 #include "viewer/NsMainSettings.h"
 
+DWORD(WINAPI* GetTickCountProc)() = GetTickCount;
+
 namespace {
-const int HeldTellSeconds = 60;   // pictures held back this long are told
+constexpr DWORD HeldTellMs = 60000;   // pictures held back this long are told
+
+// A time of at least a minute as the message says it.
+std::string Duration(DWORD Ms) {
+  const DWORD minutes = Ms / 60000;
+  if (minutes < 2) return "a minute";
+  if (minutes < 120) return IntToStr(static_cast<int>(minutes)) + " minutes";
+  return IntToStr(static_cast<int>(minutes / 60)) + " hours";
+}
 }  // namespace
 
 std::string TMainForm::SnapshotFileName() const {
@@ -26,11 +36,10 @@ void TMainForm::GLFullScreenViewer1AfterRender(TObject*) { Snapshot(GLFullScreen
 // interval of 0 (the full-screen viewer's handler is always assigned, and
 // a failed save switches snapshots off).
 void TMainForm::Snapshot(TScene3DBuffer* Source, bool OffScreen) {
-  if (!Settings.SaveImages || PollState.SnapshotClock < Settings.SIInterval) return;
+  if (!Settings.SaveImages || PollState.SnapshotClock < int64_t{Settings.SIInterval} * 1000) return;
   if (!DirectoryExists(Settings.Savepath) && !CreateDirectoryA(Settings.Savepath.c_str(), nullptr))
     throw EFCreateError("Cannot create the snapshot folder " + Settings.Savepath + ": " +
                         SysErrorMessage(GetLastError()));
-  const int waited = PollState.SnapshotClock;
   PollState.SnapshotClock = 0;
 
   std::unique_ptr<TBitmap> picture;
@@ -70,7 +79,7 @@ void TMainForm::Snapshot(TScene3DBuffer* Source, bool OffScreen) {
   // Written beside its name, then put in its place in one step: a viewer of
   // the picture never reads half of one. One that holds the picture open
   // without letting it be replaced costs this picture; the next interval
-  // writes again, and a hold of about a minute is told.
+  // writes again, and a hold of a minute or more is told.
   const std::string file = SnapshotFileName(), draft = file + ".new";
   jpeg.SaveToFile(draft);
   if (!MoveFileExA(draft.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -81,23 +90,30 @@ void TMainForm::Snapshot(TScene3DBuffer* Source, bool OffScreen) {
                       (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
                        !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)));
     if (!held) throw EFCreateError("Cannot create file \"" + file + "\". " + SysErrorMessage(error));
-    SnapshotHeld(waited);
+    SnapshotHeld();
     return;
   }
-  PollState.HeldSeconds = -1;
+  PollState.SavedTicks = GetTickCountProc();
+  PollState.Held = false;
   PollState.HeldTold = false;
   if (Settings.Overwrite && ++PollState.SnapshotCounter > 99999) PollState.SnapshotCounter = 0;
 }
 
-void TMainForm::SnapshotHeld(int Seconds) {
-  PollState.HeldSeconds = PollState.HeldSeconds < 0 ? 0 : PollState.HeldSeconds + Seconds;
-  if (PollState.HeldSeconds < HeldTellSeconds || PollState.HeldTold) return;
+void TMainForm::SnapshotHeld() {
+  const DWORD now = GetTickCountProc();
+  if (!PollState.Held) {
+    PollState.Held = true;
+    PollState.HeldSince = now;
+  }
+  if (now - PollState.HeldSince < HeldTellMs || PollState.HeldTold) return;
   PollState.HeldTold = true;
   PostMessageA(Handle(), WM_SNAPSHOTSHELD, 0, 0);
 }
 
 void TMainForm::TellSnapshotsHeld() {
-  TellUser("No snapshot has been saved for a minute: another program holds " + SnapshotFileName() +
+  // the time since the last picture saved, which may be longer than the hold
+  TellUser("No snapshot has been saved for " + Duration(GetTickCountProc() - PollState.SavedTicks) +
+               ": another program holds " + SnapshotFileName() +
                " open.\n\nSnapshots are saved again as soon as it lets the file go: close the picture there, or "
                "choose another folder in the options.",
            MB_OK | MB_ICONWARNING);

@@ -58,10 +58,16 @@ float AxisValue(const std::string& Code, const std::string& Further, const char*
   }
   const double sign = Trim(Code)[0] == '-' ? -1 : 1;
   const double degrees = code / 100 + sign * fraction / 100;
-  if (std::fabs(degrees) > Limit)
-    throw EConvertError("line " + IntToStr(Line) + ", the " + Axis + " \"" + Trim(Code) + "\", is " +
-                        Format("%.2f", degrees) + " degrees, outside -" + IntToStr(Limit) + " to " +
-                        IntToStr(Limit));
+  if (std::fabs(degrees) > Limit) {
+    // with as many decimals as it takes to read outside (-90.001, not -90.00)
+    std::string shown;
+    for (int decimals = 2; decimals <= 15; ++decimals) {
+      shown = Format("%.*f", decimals, degrees);
+      if (std::fabs(std::strtod(shown.c_str(), nullptr)) > Limit) break;
+    }
+    throw EConvertError("line " + IntToStr(Line) + ", the " + Axis + " \"" + Trim(Code) + "\", is " + shown +
+                        " degrees, outside -" + IntToStr(Limit) + " to " + IntToStr(Limit));
+  }
   return static_cast<float>(degrees);
 }
 }  // namespace
@@ -165,6 +171,7 @@ void TMainForm::FormCreate(TObject*) {
 
   SetUpPointSets();
   SetUpSnapshots();
+  PollState.SavedTicks = GetTickCountProc();   // a time without a saved snapshot counts from the start
   SetUpLight();
   Screen->SetCursors(1, LoadCursorA(Instance(), "cur2"));
   Screen->SetCursors(2, LoadCursorA(Instance(), "myCursor"));

@@ -3,12 +3,16 @@
 // export), files that are no text, a 100 MB file with its progress and
 // Cancel, and the scan beside grep on a generated log.
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
+#include <type_traits>
 
 #include "MonitorWindows.h"
 #include "classlib/Buttons.h"
@@ -45,6 +49,29 @@ std::vector<std::string> Extracted(const std::vector<std::string>& Lines) {
   std::vector<std::string> r;
   for (int i = 1; i < list.Count(); ++i) r.push_back(list[i]);
   return r;
+}
+
+// The scan's window as the user sees it: each position its bar has taken,
+// and the press of its button as the button takes it.
+HWND WatchedBar = nullptr, WatchedButton = nullptr;
+std::function<void(int)> BarMoved;
+std::function<void()> ButtonPressed;
+LRESULT CALLBACK WatchBar(int Code, WPARAM W, LPARAM L) {
+  const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(L);
+  if (Code == HC_ACTION && m->hwnd == WatchedBar && m->message == PBM_SETPOS && BarMoved)
+    BarMoved(static_cast<int>(m->wParam));
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+LRESULT CALLBACK WatchButton(int Code, WPARAM W, LPARAM L) {
+  const auto* m = reinterpret_cast<const MSG*>(L);
+  if (Code == HC_ACTION && W == PM_REMOVE && m->hwnd == WatchedButton && m->message == WM_LBUTTONDOWN &&
+      ButtonPressed)
+    ButtonPressed();
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+using THook = std::unique_ptr<std::remove_pointer_t<HHOOK>, decltype(&UnhookWindowsHookEx)>;
+THook Hook(int Kind, HOOKPROC Proc) {
+  return THook(SetWindowsHookExA(Kind, Proc, nullptr, GetCurrentThreadId()), UnhookWindowsHookEx);
 }
 
 using TStrings_ = std::vector<std::string>;
@@ -287,23 +314,33 @@ TEST_F(AnalysisTest, AHundredMegabyteFileShowsItsProgressAndCancelLeavesEverythi
       written += static_cast<size_t>(n);
     }
   }
-  // Cancel, clicked as the user clicks it once the bar has moved
+  // Cancel, clicked as the user clicks it once the bar shows a part of the
+  // file scanned: the scan lets its messages through right after it moves
+  // the bar, however quick the machine.
   int positionAtCancel = -1;
   std::string labelAtCancel;
-  auto* watch = new TTimer(Main);
-  watch->SetInterval(100);
-  watch->OnTimer = [&](TObject*) {
-    if (positionAtCancel >= 0 || !Form5->Visible() || Form5->ProgressBar1->Position() == 0) return;
-    positionAtCancel = Form5->ProgressBar1->Position();
-    labelAtCancel = Form5->Label1->Caption();
-    SaveBmp(CaptureClient(Form5->Handle()), "scanning.bmp");
-    const POINT p = ClientToScreenPoint(Form5->BitBtn1->Handle(), 20, 10);
-    ClickAt(p.x, p.y);
+  WatchedBar = Form5->ProgressBar1->Handle();
+  WatchedButton = Form5->BitBtn1->Handle();
+  BarMoved = [&](int Position) {
+    if (positionAtCancel >= 0 || Position <= 0 || Position >= Form5->ProgressBar1->Max()) return;
+    positionAtCancel = Position;
+    ClickClient(Form5->BitBtn1->Handle(), 20, 10);
   };
-  Analyse(path);
-  watch->SetEnabled(false);
-  ASSERT_GT(positionAtCancel, 0);
-  EXPECT_LT(positionAtCancel, Form5->ProgressBar1->Max());
+  ButtonPressed = [&] {
+    labelAtCancel = Form5->Label1->Caption();
+    RedrawWindow(Form5->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SaveBmp(CaptureClient(Form5->Handle()), "scanning.bmp");
+  };
+  {
+    const THook bar = Hook(WH_CALLWNDPROCRET, WatchBar), button = Hook(WH_GETMESSAGE, WatchButton);
+    ASSERT_TRUE(bar && button);
+    Analyse(path);
+  }
+  BarMoved = nullptr;
+  ButtonPressed = nullptr;
+  ASSERT_GT(positionAtCancel, 0) << "the bar showed no part of the file scanned";
+  // the scan ended where Cancel was clicked, the count shown
+  EXPECT_EQ(Form5->ProgressBar1->Position(), positionAtCancel);
   EXPECT_GT(Form5->ProgressBar1->Max(), 2000000);
   EXPECT_NE(labelAtCancel, "0 unique IP numbers found");
   EXPECT_NE(labelAtCancel.find(" unique IP numbers found"), std::string::npos);
@@ -364,7 +401,7 @@ TEST_F(AnalysisTest, EntriesOfAnAddressAreFilteredHighlightedAndFoundWithF3) {
   std::vector<int> carets;
   for (int i = 0; i < 5; ++i) {
     PressKey(VK_F3);
-    PumpFor(80);
+    ASSERT_TRUE(PumpPending());
     carets.push_back(Caret());
   }
   EXPECT_EQ(carets, (std::vector<int>{2, 28, 43, static_cast<int>(text.size()), 2}));
@@ -394,13 +431,13 @@ TEST_F(AnalysisTest, ExportWritesTheChosenFieldsOfEveryAddress) {
             ((GetSysColor(COLOR_BTNFACE) & 0xFF) << 16) | (GetSysColor(COLOR_BTNFACE) & 0xFF00) |
                 ((GetSysColor(COLOR_BTNFACE) >> 16) & 0xFF));
   ClickClient(Form6->BitBtn2->Handle(), 20, 10);   // Cancel
-  PumpFor(80);
+  ASSERT_TRUE(PumpPending());
   EXPECT_FALSE(Form6->Panel1->Visible());
   EXPECT_TRUE(Form6->Exportlist1->Enabled);
   Form6->Exportlist1->Click();
   SavePath = Dir + "\\out.txt";
   ClickClient(Form6->BitBtn1->Handle(), 20, 10);
-  PumpFor(80);
+  ASSERT_TRUE(PumpPending());
   EXPECT_EQ(SaveExt, "txt");
   EXPECT_EQ(SaveFilter, "TEXT file ");
   EXPECT_EQ(SaveName, "Vantrel_output");
@@ -492,7 +529,7 @@ TEST_F(AnalysisTest, TheOptionsWindowsLoadButtonAnalysesTheConnectionLogAndUnloa
   auto clickLoadButton = [&] {
     PumpFor(GetDoubleClickTime() + 50);   // a click of its own, not the second of a double click
     ClickClient(o.LoadButton->Handle(), 23, 11);
-    PumpFor(150);
+    ASSERT_TRUE(PumpPending());
   };
 
   clickLoadButton();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "TestPaths.h"
 #include "classlib/Classes.h"
 #include "classlib/TypedFile.h"
@@ -41,6 +44,19 @@ TEST(SysUtils, OneBasedTextHelpers) {
   EXPECT_EQ(UpperCase("aZ1"), "AZ1");
   EXPECT_EQ(ExtractFilePath("c:\\a\\b.txt"), "c:\\a\\");
   EXPECT_EQ(ExtractFileName("c:\\a\\b.txt"), "b.txt");
+
+  // a program's path of 260 characters or more is read whole, though the
+  // system fills the first buffer with a part of it
+  static const std::wstring deep = L"C:\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b');
+  GetModuleFileNameWProc = [](HMODULE, LPWSTR Name, DWORD Size) WINAPI -> DWORD {
+    const std::wstring exe = deep + L"\\vantrel.exe";
+    const DWORD n = std::min(static_cast<DWORD>(exe.size()), Size - 1);   // cut, ended, and the size told
+    std::copy_n(exe.data(), n, Name);
+    Name[n] = L'\0';
+    return n < exe.size() ? Size : n;
+  };
+  EXPECT_EQ(ProgramFolder(), "C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + "\\");
+  GetModuleFileNameWProc = GetModuleFileNameW;
 }
 
 TEST(StringList, AddIndexOfAndBounds) {

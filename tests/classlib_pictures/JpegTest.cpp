@@ -116,17 +116,28 @@ TEST_F(JpegTest, TruncatedOrNoiseRaisesThePictureErrorAndKeepsThePicture) {
   EXPECT_TRUE(RaisesPictureError(big, j));
 
   // one larger than a picture may be is read at the largest of a half, a
-  // quarter, an eighth of its size that fits
-  TStringStream day(StripedJpeg(16000, 8000, 16));
+  // quarter, an eighth of its size that fits, a part of a pixel at the
+  // edge counted whole (sides of no even size)
+  auto stripes = [&](int Width) {   // 16 across: grey, blue, ...
+    std::vector<int> seen;
+    for (int x : {Width / 32, Width * 3 / 32}) {
+      const auto* p = static_cast<const uint8_t*>(j.Bitmap()->ScanLine(j.Height() / 2)) + 3 * x;
+      seen.insert(seen.end(), {p[2], p[1], p[0]});
+    }
+    return seen;
+  };
+  const std::vector<int> greyThenBlue = {128, 128, 128, 0, 0, 192};
+  TStringStream day(StripedJpeg(16001, 8001, 16));
   j.LoadFromStream(day);
-  ASSERT_EQ(j.Width(), 8000);
-  ASSERT_EQ(j.Height(), 4000);
-  for (int x : {250, 750}) {   // in the first two stripes, 500 wide: grey, blue
-    const auto* p = static_cast<const uint8_t*>(j.Bitmap()->ScanLine(2000)) + 3 * x;
-    EXPECT_EQ(std::vector<int>({p[2], p[1], p[0]}), x < 500 ? std::vector<int>({128, 128, 128})
-                                                            : std::vector<int>({0, 0, 192}))
-        << x;
-  }
+  ASSERT_EQ(j.Width(), 8001);
+  ASSERT_EQ(j.Height(), 4001);
+  EXPECT_EQ(stripes(8001), greyThenBlue);
+  // a quarter of 32767 x 16401 is still too many pixels: an eighth
+  TStringStream huge(StripedJpeg(32767, 16401, 16));
+  j.LoadFromStream(huge);
+  ASSERT_EQ(j.Width(), 4096);
+  ASSERT_EQ(j.Height(), 2051);
+  EXPECT_EQ(stripes(4096), greyThenBlue);
 }
 
 TEST_F(JpegTest, PicturesPickTheirClassByExtension) {

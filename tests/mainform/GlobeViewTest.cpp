@@ -71,6 +71,7 @@ protected:
     if (Form) delete Form;
     Form = nullptr;
     ChooseFontProc = ChooseFontA;
+    GetTickCountProc = GetTickCount;
     MainFormTest::TearDown();
     aform = nullptr;
   }
@@ -727,10 +728,14 @@ TEST_F(GlobeView, SnapshotsAreJpegsOfTheFrameNumberedOrUnderOneName) {
   EXPECT_TRUE(FileExists(images + "snapshot.jpg"));
   // A viewer holding the picture open costs that frame only, untold; the
   // next one is written whole, and no draft is left beside it. Held for a
-  // minute of the polls' clock, the pictures are told once.
+  // minute, the pictures are told once, with the time since the last one
+  // saved.
   const size_t told = Form->Told.size();
+  static DWORD later;
+  later = 0;
+  GetTickCountProc = []() WINAPI { return GetTickCount() + later; };
   auto heldFor = [&](int Seconds) {
-    PollState.SnapshotClock = Seconds;
+    later += static_cast<DWORD>(Seconds) * 1000;
     Drawn();
     PumpPending();
     return Form->Told.size() - told;
@@ -754,15 +759,35 @@ TEST_F(GlobeView, SnapshotsAreJpegsOfTheFrameNumberedOrUnderOneName) {
   Drawn();
   EXPECT_TRUE(written.Changed());
   EXPECT_FALSE(FileExists(images + "snapshot.jpg.new"));
-  {   // that hold has ended: the next is timed and told anew
+  {   // that hold has ended: the next is timed and told anew, here ten
+      // minutes after the last picture saved (as "SIInterval" 300 tells it)
     TFileHandle viewer(CreateFileA((images + "snapshot.jpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, 0, nullptr));
-    EXPECT_EQ(heldFor(0), 1u);
-    EXPECT_EQ(heldFor(60), 2u);
+    EXPECT_EQ(heldFor(300), 1u);
+    EXPECT_EQ(heldFor(300), 2u);
+    EXPECT_EQ(Form->Told.back().find("No snapshot has been saved for 10 minutes: another program holds "), 0u)
+        << Form->Told.back();
   }
   Drawn();
   EXPECT_TRUE(Settings.SaveImages);
   EXPECT_EQ(Form->Errors.size(), 0u);
+
+  // Polls of less than a second add up: four of 250 ms make the second
+  // that "SIInterval" 1 waits for.
+  Form->Timer->SetEnabled(false);
+  const UINT period = Form->Timer->Interval();
+  Form->Timer->SetInterval(250);
+  Settings.SIInterval = 1;
+  PollState.SnapshotClock = 0;
+  DeleteFileA((images + "snapshot.jpg").c_str());
+  for (int poll = 1; poll <= 4; ++poll) {
+    Form->Refresh(true);
+    Drawn();
+    EXPECT_EQ(FileExists(images + "snapshot.jpg"), poll == 4) << poll;
+  }
+  Settings.SIInterval = 0;
+  Form->Timer->SetInterval(period);
+  Form->Timer->SetEnabled(true);
 
   // "Timestamp": the date and time written at the bottom left, over the
   // black around the globe.

@@ -394,7 +394,7 @@ TEST_F(StartUp, UnusableHomeFileIsReportedLeftAloneAndHomeIsAtZero) {
   // a coordinate off the globe names its line and value
   EXPECT_NE(said.find("cannot be used: line 4, the latitude \"9001\", is 90.01 degrees, outside -90 to 90."),
             std::string::npos) << said;
-  EXPECT_NE(said.find("cannot be used: line 4, the latitude \"-9000\", is -90.00 degrees, outside -90 to 90."),
+  EXPECT_NE(said.find("cannot be used: line 4, the latitude \"-9000\", is -90.001 degrees, outside -90 to 90."),
             std::string::npos) << said;
   // a file that cannot be opened is told in one sentence with the system's reason
   {

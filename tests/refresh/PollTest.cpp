@@ -184,7 +184,7 @@ TEST_F(Poll, TheTrayIconShowsThePollsCountsToTheShell) {
   TrayShellNotifyIcon = Shell_NotifyIconA;
 }
 
-TEST_F(Poll, SnapshotClockAdvancesByWholeSecondsOfThePollPeriod) {
+TEST_F(Poll, SnapshotClockAdvancesByThePollPeriod) {
   TTestForm f(nullptr);
   f.Timer->SetInterval(2500);
   f.Refresh(true);
@@ -192,10 +192,10 @@ TEST_F(Poll, SnapshotClockAdvancesByWholeSecondsOfThePollPeriod) {
   Settings.SaveImages = true;
   f.Refresh(true);
   f.Refresh(false);
-  EXPECT_EQ(PollState.SnapshotClock, 4);
-  f.Timer->SetInterval(999);
+  EXPECT_EQ(PollState.SnapshotClock, 5000);
+  f.Timer->SetInterval(999);   // less than a second counts too
   f.Refresh(true);
-  EXPECT_EQ(PollState.SnapshotClock, 4);
+  EXPECT_EQ(PollState.SnapshotClock, 5999);
 }
 
 }  // namespace

@@ -606,6 +606,12 @@ TEST_F(Refresh, TableItemsSplitTheLinesAndLocateTcpRows) {
   ASSERT_EQ(Form->Items.size(), 10u);
   EXPECT_EQ(sub(6)[5], "Close Wait");
   EXPECT_EQ(sub(7)[4], "8443");
+  // a reading of two rows, the one again: one connection, one socket
+  n.Tcp = {n.Tcp[1], n.Tcp[1]};
+  n.Udp = {n.Udp[0], n.Udp[0]};
+  PollAll();
+  EXPECT_EQ(Form->TrayIcon1->ToolTip(), " Vantrel\r\n 1 Visualized/1 Total TCP Connections ");
+  EXPECT_EQ(Form->Items.size(), 2u);
 }
 
 TEST_F(Refresh, UnreadTablesContributeNoRows) {

@@ -310,8 +310,8 @@ std::string StripedJpeg(int Width, int Height, int Stripes) {
   // Y, Cb, Cr of blue (0, 0, 192) and of grey (128, 128, 128), less 128
   const int blue[3] = {-106, 96, -16}, grey[3] = {0, 0, 0};
   int last[3] = {0, 0, 0};
-  for (int by = 0; by < Height / 8; ++by)
-    for (int bx = 0; bx < Width / 8; ++bx) {
+  for (int by = 0; by < (Height + 7) / 8; ++by)   // a side's last block may reach past it
+    for (int bx = 0; bx < (Width + 7) / 8; ++bx) {
       const int* colour = (bx * 8 * Stripes / Width) % 2 ? blue : grey;
       for (int c = 0; c < 3; ++c) {
         const int d = colour[c] - last[c];

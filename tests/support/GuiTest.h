@@ -32,9 +32,9 @@ void SaveBmp(const TCapture& C, const std::string& FileName);
 // error when it cannot be read.
 TCapture JpegCapture(const std::string& FileName);
 
-// A baseline JPEG file of Width x Height pixels (multiples of 8) in
-// vertical stripes, Stripes of them, grey (128, 128, 128) then blue
-// (0, 0, 192); quick to make at any size.
+// A baseline JPEG file of Width x Height pixels in vertical stripes,
+// Stripes of them, grey (128, 128, 128) then blue (0, 0, 192), each
+// beginning at a block of 8 x 8 pixels; quick to make at any size.
 std::string StripedJpeg(int Width, int Height, int Stripes);
 
 // The pixels of a rectangle of the screen (menus, tooltips: windows of their own).
