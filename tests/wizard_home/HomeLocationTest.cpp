@@ -872,7 +872,7 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   // installed database, opened while a start meets a file held, and the
   // next start goes on to the new one.
   TInFolder same("same");
-  Lay(With(OldDb, {{"data\\cities.dat", "new-c"}}));
+  Lay(With({{"data\\cities.dat", "new-c"}}, OldDb));
   {
     TCrashingFiles cut;
     cut.CrashAt = 12;
