@@ -574,12 +574,14 @@ bool Finish(TJournal J) {
 
 // The moves are all taken back: the backup folder goes, struck from the
 // record with the moves aside, and from here on nothing is moved again. The
-// new files are unpacked again as they were, and the record says so.
+// new files are in the unpacked folder again; their moves stay, and with
+// them their sizes and sums where the record has them (a record of an
+// earlier version has none: that folder is not known whole).
 bool Undone(TJournal J) {
   if (!Drop(J, J.Backup)) return false;
   J.Phase = "unpacking";
   J.Backup.clear();
-  std::erase_if(J.Moves, [&J](const TMove& M) { return !IsInstall(J, M) || !M.Known; });
+  std::erase_if(J.Moves, [&J](const TMove& M) { return !IsInstall(J, M); });
   return SaveJournal(J);
 }
 

@@ -742,6 +742,18 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
     EXPECT_EQ(UnpackedDatabase(), "");
     EXPECT_TRUE(RecoverDatabase());
     EXPECT_FALSE(DirectoryExists("data.new"));
+    // Nor is one whose record lists the moves without sizes and sums, as
+    // an earlier version's installation taken back leaves it.
+    Mark("data.new", "9f");
+    std::vector<std::string> moves;
+    for (const char* f : DatabaseFiles) {
+      WriteTextFile(std::string("data.new\\") + f, "new");
+      moves.push_back(std::string("data.new\\") + f + ">data\\" + f);
+    }
+    Record("unpacking", "data.new", "", moves, "9f");
+    EXPECT_EQ(UnpackedDatabase(), "");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_FALSE(DirectoryExists("data.new"));
   }
   AbandonInstall();
   EXPECT_FALSE(DirectoryExists("data.new"));
@@ -786,20 +798,28 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
 // An earlier installation that cannot be finished is reported with its own
 // cause, and no new one begins beside it.
 TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
+  std::string error;
+  // An installation stopped at its N-th file operation, Op.
+  const auto stopAt = [&error](int N, const std::string& Op) {
+    TCrashingFiles cut;
+    cut.CrashAt = N;
+    TFilesInPlace inPlace(&cut);
+    EXPECT_THROW(Install(error), TCrash);
+    EXPECT_EQ(cut.Log.back(), Op);
+  };
+  // A start whose recovery meets a file held there.
+  const auto heldAt = [](const std::string& From) {
+    TCrashingFiles held;
+    held.FailFrom = {From};
+    TFilesInPlace inPlace(&held);
+    EXPECT_FALSE(RecoverDatabase());
+  };
   TInFolder in("cause");
   Lay(OldDb);
-  {
-    TCrashingFiles cut;
-    cut.CrashAt = 14;   // the first backup moved
-    TFilesInPlace inPlace(&cut);
-    std::string error;
-    ASSERT_THROW(Install(error), TCrash);
-    ASSERT_EQ(cut.Log.back(), "move data\\geoip.dat data.old\\geoip.dat");
-  }
+  stopAt(14, "move data\\geoip.dat data.old\\geoip.dat");   // the first backup moved
   TCrashingFiles files;
   files.FailFrom = {"data\\cities.dat"};
   files.FailCode = ERROR_ACCESS_DENIED;
-  std::string error;
   {
     TFilesInPlace inPlace(&files);
     EXPECT_EQ(BeginInstall(error), "");
@@ -818,19 +838,8 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   // geoip.dat), and the next start ends with it, not stopped for good.
   TInFolder copied("copied");
   Lay(With(Mine, OldDb));
-  {
-    TCrashingFiles cut;
-    cut.CrashAt = 18;
-    TFilesInPlace inPlace(&cut);
-    ASSERT_THROW(Install(error), TCrash);
-    ASSERT_EQ(cut.Log.back(), "move data.new2\\cities.dat data\\cities.dat");
-  }
-  {
-    TCrashingFiles held;
-    held.FailFrom = {"data.new2\\cities.dat"};
-    TFilesInPlace inPlace(&held);
-    EXPECT_FALSE(RecoverDatabase());
-  }
+  stopAt(18, "move data.new2\\cities.dat data\\cities.dat");
+  heldAt("data.new2\\cities.dat");
   for (const char* f : {"cities.dat", "r.dat", "geoip.dat"}) {
     EXPECT_FALSE(DatabaseSettled()) << f;
     SetFileAttributesA((std::string("data\\") + f).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -848,12 +857,7 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   for (const bool clean : {true, false}) {
     TInFolder again("again");
     Lay(OldDb);
-    {
-      TCrashingFiles cut;
-      cut.CrashAt = 18;
-      TFilesInPlace inPlace(&cut);
-      ASSERT_THROW(Install(error), TCrash);
-    }
+    stopAt(18, "move data.new\\cities.dat data\\cities.dat");
     if (clean) {
       SetFileAttributesA("data.new\\r.dat", FILE_ATTRIBUTE_NORMAL);
       WriteTextFile("data.new\\r.dat", "");
@@ -873,19 +877,8 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   // next start goes on to the new one.
   TInFolder same("same");
   Lay(With({{"data\\cities.dat", "new-c"}}, OldDb));
-  {
-    TCrashingFiles cut;
-    cut.CrashAt = 12;
-    TFilesInPlace inPlace(&cut);
-    ASSERT_THROW(Install(error), TCrash);
-    ASSERT_EQ(cut.Log.back(), "mkdir data.old");
-  }
-  {
-    TCrashingFiles held;
-    held.FailFrom = {"data\\geoip.dat"};
-    TFilesInPlace inPlace(&held);
-    EXPECT_FALSE(RecoverDatabase());
-  }
+  stopAt(12, "mkdir data.old");
+  heldAt("data\\geoip.dat");
   EXPECT_TRUE(DatabaseSettled());
   EXPECT_TRUE(RecoverDatabase(error)) << error;
   Writable(".");
