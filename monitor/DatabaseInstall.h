@@ -33,7 +33,8 @@
 //   undoing    the moves are taken back, each new file into the unpacked
 //              folder (made again if it is gone), each installed one back
 //              from the backup folder, replacing a copy put in its place;
-//              the record is then at unpacking again, the folder known whole
+//              the record is then at unpacking again, the folder known
+//              whole where it has the new files' sizes and checksums
 //   finishing  data\ is whole: the backups and the unpacked folder go
 // Recovery of moving or undoing carries the moves on whenever every new
 // file is in data\ or in the unpacked folder, and else takes them back.
