@@ -166,9 +166,10 @@ bool Remove(const std::string& Dir) {
 // The installation's record.
 struct TMove {
   std::string From, To;
-  // A new file as it was unpacked: its size and 64-bit FNV-1a sum. Not
-  // Known in a record of an earlier version, nor for an installed file
-  // moving aside.
+  // A new file as it was unpacked: its size and 64-bit FNV-1a sum, kept
+  // once unpacking ended. An installed file moving aside has them only when
+  // it is byte for byte the new file of its name. Not Known in a record of
+  // an earlier version.
   bool Known = false;
   uint64_t Size = 0, Sum = 0;
 };
@@ -475,6 +476,16 @@ bool Unpacked(const TJournal& J, const TMove& I) {
   return Usable(J, J.Staging) && (I.Known ? Matches(I, I.From) : Exists(I.From));
 }
 
+// Unpacking ended: the record keeps each new file's size and sum, and the
+// unpacked folder holds every one of them as it was.
+bool UnpackedWhole(const TJournal& J) {
+  for (const char* f : DatabaseFiles) {
+    const TMove* i = InstallMove(J, f);
+    if (!i || !i->Known || !Unpacked(J, *i)) return false;
+  }
+  return true;
+}
+
 // The record brings every database file, and each new file is in data\ or
 // in the unpacked folder: going on ends with the new database whole.
 bool CanGoOn(const TJournal& J) {
@@ -562,12 +573,15 @@ bool Finish(TJournal J) {
 }
 
 // The moves are all taken back: the backup folder goes, struck from the
-// record with the moves, and from here on nothing is moved again.
+// record with the moves aside, and from here on nothing is moved again. The
+// new files are in the unpacked folder again; their moves stay, and with
+// them their sizes and sums where the record has them (a record of an
+// earlier version has none: that folder is not known whole).
 bool Undone(TJournal J) {
   if (!Drop(J, J.Backup)) return false;
   J.Phase = "unpacking";
   J.Backup.clear();
-  J.Moves.clear();
+  std::erase_if(J.Moves, [&J](const TMove& M) { return !IsInstall(J, M); });
   return SaveJournal(J);
 }
 
@@ -587,10 +601,8 @@ bool WizardRunning() {
   return static_cast<bool>(THandle(OpenMutexA(SYNCHRONIZE, FALSE, MachineName(WizardInstance).c_str())));
 }
 
-// Begun and unpacked whole, and no file moved yet.
-bool Resumable(const TJournal& J) {
-  return J.Phase == "unpacking" && Ours(J, J.Staging) && WholeDatabase(J.Staging);
-}
+// Begun, known to be unpacked whole, and no file moved yet.
+bool Resumable(const TJournal& J) { return J.Phase == "unpacking" && Ours(J, J.Staging) && UnpackedWhole(J); }
 
 bool Recover(TJournal J, bool KeepUnpacked) {
   // Nothing is decided on a folder whose mark cannot be read now.
@@ -716,19 +728,30 @@ TInstallResult InstallDatabase(std::string& Error) {
     Error = failed + "a database file is missing from " + j.Staging;
     return TInstallResult::irFailed;
   }
-  if (DatabaseInUse()) return TInstallResult::irInUse;
-  // On disk before the old database is given up, and known by the record
-  // wherever it goes.
-  std::vector<TMove> news;
-  for (const char* f : DatabaseFiles) {
-    TMove i{In(j.Staging, f), In(DataFolder, f)};
-    if (!(Files->Flush(i.From) || Failed(i.From + " cannot be written")) || !Identify(i.From, i)) {
+  if (j.Moves.empty()) {
+    // Unpacking has ended: each new file is on disk before the record keeps
+    // its size and sum, which tell from then on that the folder was
+    // unpacked whole, and the new file wherever it goes.
+    for (const char* f : DatabaseFiles) {
+      TMove i{In(j.Staging, f), In(DataFolder, f)};
+      if (!(Files->Flush(i.From) || Failed(i.From + " cannot be written")) || !Identify(i.From, i)) {
+        Error = failed + Cause;
+        return TInstallResult::irFailed;
+      }
+      i.Known = true;
+      j.Moves.push_back(i);
+    }
+    if (!SaveJournal(j)) {
       Error = failed + Cause;
       return TInstallResult::irFailed;
     }
-    i.Known = true;
-    news.push_back(i);
+  } else if (!UnpackedWhole(j)) {
+    Error = failed + "a database file in " + j.Staging + " is not as it was unpacked";
+    return TInstallResult::irFailed;
   }
+  if (DatabaseInUse()) return TInstallResult::irInUse;
+  std::vector<TMove> news;
+  for (const char* f : DatabaseFiles) news.push_back(*InstallMove(j, f));
   // Made new by the first move aside; an undone attempt removed its own.
   j.Backup = FreeName(BackupName);
   if (j.Backup.empty()) {
@@ -736,8 +759,17 @@ TInstallResult InstallDatabase(std::string& Error) {
     return TInstallResult::irFailed;
   }
   j.Phase = "moving";
-  for (const char* f : DatabaseFiles)
-    if (Exists(In(DataFolder, f))) j.Moves.push_back({In(DataFolder, f), In(j.Backup, f)});
+  j.Moves.clear();
+  for (const TMove& i : news) {
+    if (!Exists(i.To)) continue;
+    TMove b{i.To, In(j.Backup, FileName(i.To))};
+    if (Matches(i, b.From)) {   // byte for byte the new file: in data\ it is either database's
+      b.Known = true;
+      b.Size = i.Size;
+      b.Sum = i.Sum;
+    }
+    j.Moves.push_back(b);
+  }
   j.Moves.insert(j.Moves.end(), news.begin(), news.end());
   if (!SaveJournal(j)) {
     Error = failed + Cause;
@@ -778,17 +810,21 @@ bool RecoverDatabase() {
 }
 
 // Settled while data\ holds a whole database with every new file or with
-// none of them (an installation not yet begun, or taken back by hand).
+// none of them (an installation not yet begun, or taken back by hand). A
+// file byte for byte the same in both versions is either, as the record's
+// move aside of it says.
 bool DatabaseSettled() {
   TJournal j;
   if (ReadJournal(j) != TRecord::rRead || (j.Phase != "moving" && j.Phase != "undoing")) return true;
   if (!WholeDatabase(DataFolder)) return false;
-  int fresh = 0;
+  int fresh = 0, installed = 0;
   for (const char* f : DatabaseFiles) {
     const TMove* i = InstallMove(j, f);
-    fresh += i && NewInData(j, *i);
+    const TMove* b = BackupMove(j, f);
+    if (!i || !NewInData(j, *i)) ++installed;
+    else if (!b || !b->Known) ++fresh;
   }
-  return fresh == 0 || fresh == 3;
+  return fresh == 0 || installed == 0;
 }
 
 void RemoveFolder(const std::string& Dir) { Remove(Dir); }

@@ -18,18 +18,23 @@
 //
 // The phases:
 //   unpacking  the archive goes into a new folder (data.new, or data.new2...
-//              when the user has a folder of that name); recovery removes
-//              it, but one unpacked whole while a wizard runs, whose
-//              "Resume" installs it
-//   moving     the new files are flushed and whole in the unpacked folder,
-//              and the record keeps each one's size and checksum: that,
-//              not where the installed files are, tells a new file in
-//              data\. The installed files move into a new backup folder
-//              (data.old...), the new ones into data\, replacing what else
-//              the user put there meanwhile
+//              when the user has a folder of that name). Once it is all
+//              there the new files are flushed, and the record keeps each
+//              one's size and checksum: only then is the folder known to be
+//              unpacked whole. Recovery removes it, but one known whole
+//              while a wizard runs (the wizard's own start too), whose
+//              "Resume" installs it if its files are still as they were
+//   moving     the size and checksum, not where the installed files are,
+//              tell a new file in data\; an installed file byte for byte
+//              the new one has them too, and counts as either. The
+//              installed files move into a new backup folder (data.old...),
+//              the new ones into data\, replacing what else the user put
+//              there meanwhile
 //   undoing    the moves are taken back, each new file into the unpacked
 //              folder (made again if it is gone), each installed one back
-//              from the backup folder, replacing a copy put in its place
+//              from the backup folder, replacing a copy put in its place;
+//              the record is then at unpacking again, the folder known
+//              whole where it has the new files' sizes and checksums
 //   finishing  data\ is whole: the backups and the unpacked folder go
 // Recovery of moving or undoing carries the moves on whenever every new
 // file is in data\ or in the unpacked folder, and else takes them back.
@@ -114,12 +119,15 @@ bool DatabaseInUse();
 std::string BeginInstall(std::string& Error);
 
 // Installs the database unpacked into the folder BeginInstall made, which
-// must be whole. irInUse leaves it for another try or for AbandonInstall.
+// must be whole: first the record keeps each new file's size and sum, so
+// that from then on the folder is known to be unpacked whole. A folder so
+// known (UnpackedDatabase) is installed while its files are as they were.
+// irInUse leaves it for another try or for AbandonInstall.
 TInstallResult InstallDatabase(std::string& Error);
 
-// The folder of an installation begun and unpacked whole, whose files have
-// not begun to move (an install another program stopped): empty when there
-// is none.
+// The folder of an installation begun and known to be unpacked whole, its
+// files as they were, and none of them moved yet (an install another
+// program stopped): empty when there is none.
 std::string UnpackedDatabase();
 
 // Gives up an installation whose files have not begun to move: its folders
@@ -127,14 +135,15 @@ std::string UnpackedDatabase();
 void AbandonInstall();
 
 // Finishes or undoes the installation the record names, if any. False
-// when it is still pending (Error then says why). An unpacked database
-// kept for a wizard's "Resume" stays while a wizard runs.
+// when it is still pending (Error then says why). A database known to be
+// unpacked whole stays for a wizard's "Resume" while a wizard runs (in the
+// wizard, its own start counts); one unpacked in part goes at every start.
 bool RecoverDatabase(std::string& Error);
 bool RecoverDatabase();
 
 // False while an installation is recorded with database files moving, in
 // either direction, and data\ holds no whole database, or one of some new
-// files and some others.
+// files and some others (a file the same in both versions is either).
 bool DatabaseSettled();
 
 // Deletes a folder and everything below it. A link (a junction, a directory

@@ -544,7 +544,16 @@ void TForm1::FormCreate(TObject*) {
   {
     // An installation a crash cut short; an install tells why it cannot go on.
     TInstallLock lock(InstallLockWaitMs);
-    if (lock.Owned()) RecoverDatabase();
+    if (lock.Owned()) {
+      RecoverDatabase();
+      // A database an earlier run unpacked whole and could not install (its
+      // files still as they were): Resume installs it without downloading.
+      if (!UnpackedDatabase().empty()) {
+        PartCounter = PartCount + 1;
+        Button3->SetCaption("Resume");
+        SetStatus("A database downloaded before is unpacked: hit 'Resume' to install it.");
+      }
+    }
   }
   if (Params.empty()) {
     CopyPagePicture(K2WizardInteriorPage1->Image()->Picture()->Graphic());

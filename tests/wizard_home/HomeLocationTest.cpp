@@ -471,9 +471,11 @@ TInstallResult Install(std::string& Error) {
 // one not yet in place). Between the stopped installation and the recovery,
 // the user makes a folder of the installation's folder names, deletes the
 // unpacked folder or the backup folder, renames the backup folder to keep
-// it, or copies its files back into data\, or a scanner takes an unpacked
-// file or a backed-up one. A program started after a stopped recovery
-// opens data\ only when it holds one whole database. For a first
+// it, or copies its files (or all but geoip.dat) back into data\, or a
+// scanner takes an unpacked file or a backed-up one; after a copy the
+// recovery also fails at its first step once. A program started after a
+// stopped or failed recovery opens data\ only when it holds one whole
+// database. For a first
 // installation, an update, an update undone because the main program opened
 // a file while it ran, and one whose undo met a file held too. The new
 // files are read-only, and so is the installed database.
@@ -505,7 +507,8 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
     return std::string();
   };
   enum TEvent {
-    eNone, eMakeStaging, eMakeBackup, eDropStaging, eScanner, eDropBackup, eKeepBackup, eScanBackup, eCopyBack
+    eNone, eMakeStaging, eMakeBackup, eDropStaging, eScanner, eDropBackup, eKeepBackup, eScanBackup, eCopyBack,
+    eCopySome
   };
   const char* const eventNames[] = {"",
                                     "user made data.new2",
@@ -515,7 +518,8 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
                                     "user deleted data.old2",
                                     "user renamed data.old2",
                                     "scanner took a backed-up file",
-                                    "user copied data.old2's files into data"};
+                                    "user copied data.old2's files into data",
+                                    "user copied data.old2's cities.dat and r.dat into data"};
   const std::string rename = "move data.journal.new data.journal";
   int points = 0, whole = 0, stranded = 0, mixed = 0;
   // The database files of data\ are one database: the new or the installed.
@@ -547,9 +551,10 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
     std::string users;
     // Copied back while files move: once finishing, data\ holds the new
     // database whole and the backups are going.
-    if ((Event == eScanBackup || Event == eCopyBack) &&
+    const bool copy = Event == eCopyBack || Event == eCopySome;
+    if ((Event == eScanBackup || copy) &&
         (!(backedUp("geoip.dat") || backedUp("cities.dat") || backedUp("r.dat")) ||
-         (Event == eCopyBack && ReadTextFile(JournalFile).find("phase=finishing") != std::string::npos)))
+         (copy && ReadTextFile(JournalFile).find("phase=finishing") != std::string::npos)))
       return TCrashingFiles();   // nothing of it to take
     if (Event == eMakeStaging || Event == eMakeBackup) {
       users = Event == eMakeStaging ? "data.new2" : "data.old2";
@@ -569,9 +574,9 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
     } else if (Event == eKeepBackup) {
       MoveFileA("data.old2", "old database");
       for (const auto& [name, bytes] : ReadTree("old database")) mine["old database\\" + name] = bytes;
-    } else if (Event == eCopyBack) {
+    } else if (copy) {
       for (const char* f : DatabaseFiles)
-        if (backedUp(f)) {
+        if (backedUp(f) && (Event == eCopyBack || std::string(f) != "geoip.dat")) {
           SetFileAttributesA((std::string("data\\") + f).c_str(), FILE_ATTRIBUTE_NORMAL);
           CopyFileA((std::string("data.old2\\") + f).c_str(), (std::string("data\\") + f).c_str(), FALSE);
         }
@@ -646,7 +651,10 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
         run(c, op, n, false, eMakeStaging, 0, 0);
       }
       if (backup) {
-        for (TEvent e : {eDropBackup, eKeepBackup, eScanBackup, eCopyBack}) run(c, op, n, false, e, 0, 0);
+        for (TEvent e : {eDropBackup, eKeepBackup, eScanBackup, eCopyBack, eCopySome}) run(c, op, n, false, e, 0, 0);
+        // What a copy put in data\ while the first step of the recovery
+        // meets a file held (the other events leave data\ as the stop did).
+        for (TEvent e : {eCopyBack, eCopySome}) run(c, op, n, false, e, 1, 1);
       } else {
         run(c, op, n, false, eMakeBackup, 0, 0);
       }
@@ -693,9 +701,9 @@ TEST(DatabaseRecovery, EveryCrashPointEndsWithAWholeDatabase) {
 DWORD WINAPI TakeAndEnd(LPVOID Mutex) { return WaitForSingleObject(static_cast<HANDLE>(Mutex), 0); }
 
 // A database file held open as the main program holds it (shared for
-// reading and writing) stops an installation before any file is touched,
-// and the unpacked files stay for a retry. A move another program refuses
-// is taken back; the install lock is free once its holder is gone.
+// reading and writing) stops an installation before any file of data\ is
+// touched, and the unpacked files stay for a retry. A move another program
+// refuses is taken back; the install lock is free once its holder is gone.
 TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
   TInFolder in("inuse");
   Lay(OldDb);
@@ -710,7 +718,10 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
   }
   CloseHandle(held);
   EXPECT_EQ(files.Log, (std::vector<std::string>{"write data.journal.new", "move data.journal.new data.journal",
-                                                 "mkdir data.new", "write data.new\\vantrel.install"}));
+                                                 "mkdir data.new", "write data.new\\vantrel.install",
+                                                 "flush data.new\\geoip.dat", "flush data.new\\cities.dat",
+                                                 "flush data.new\\r.dat", "write data.journal.new",
+                                                 "move data.journal.new data.journal"}));
   EXPECT_EQ(ReadTree("data"), (TTree{{"geoip.dat", "old-g"}, {"cities.dat", "old-c"}, {"r.dat", "old-r"}}));
   EXPECT_TRUE(WholeDatabase("data.new"));
   {
@@ -718,11 +729,29 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
     // installation begins without them.
     THandle wizard(MachineMutex(WizardInstance, true));
     EXPECT_TRUE(RecoverDatabase());
-    EXPECT_TRUE(WholeDatabase("data.new"));
+    EXPECT_EQ(UnpackedDatabase(), "data.new");
     std::string error;
     EXPECT_EQ(BeginInstall(error), "data.new") << error;
-    // Half unpacked, it is nothing for a Resume: it goes.
+    // Half unpacked, it is nothing for a Resume: it goes; so does one with
+    // its three files, the last cut short by a crash as it was written.
     WriteTextFile("data.new\\geoip.dat", "new-g");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_FALSE(DirectoryExists("data.new"));
+    EXPECT_EQ(BeginInstall(error), "data.new") << error;
+    for (const char* f : DatabaseFiles) WriteTextFile(std::string("data.new\\") + f, "ne");
+    EXPECT_EQ(UnpackedDatabase(), "");
+    EXPECT_TRUE(RecoverDatabase());
+    EXPECT_FALSE(DirectoryExists("data.new"));
+    // Nor is one whose record lists the moves without sizes and sums, as
+    // an earlier version's installation taken back leaves it.
+    Mark("data.new", "9f");
+    std::vector<std::string> moves;
+    for (const char* f : DatabaseFiles) {
+      WriteTextFile(std::string("data.new\\") + f, "new");
+      moves.push_back(std::string("data.new\\") + f + ">data\\" + f);
+    }
+    Record("unpacking", "data.new", "", moves, "9f");
+    EXPECT_EQ(UnpackedDatabase(), "");
     EXPECT_TRUE(RecoverDatabase());
     EXPECT_FALSE(DirectoryExists("data.new"));
   }
@@ -740,9 +769,17 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
     std::string error;
     EXPECT_EQ(Install(error), TInstallResult::irInUse) << error;
   }
+  // Kept as it was unpacked, and installed only so.
+  EXPECT_EQ(UnpackedDatabase(), "data.new");
+  std::string error;
+  SetFileAttributesA("data.new\\r.dat", FILE_ATTRIBUTE_NORMAL);
+  WriteTextFile("data.new\\r.dat", "new-x");
+  EXPECT_EQ(UnpackedDatabase(), "");
+  EXPECT_EQ(InstallDatabase(error), TInstallResult::irFailed);
+  EXPECT_NE(error.find("data.new is not as it was unpacked"), std::string::npos) << error;
+  WriteTextFile("data.new\\r.dat", "new-r");
   const TTree copy{{"data.old\\geoip.dat", "copy-g"}, {"data.old\\notes.txt", "notes"}};
   Lay(copy);
-  std::string error;
   EXPECT_EQ(InstallDatabase(error), TInstallResult::irInstalled) << error;
   EXPECT_TRUE(RecoverDatabase());
   Writable(".");
@@ -761,20 +798,28 @@ TEST(DatabaseInstall, ADatabaseInUseChangesNothing) {
 // An earlier installation that cannot be finished is reported with its own
 // cause, and no new one begins beside it.
 TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
+  std::string error;
+  // An installation stopped at its N-th file operation, Op.
+  const auto stopAt = [&error](int N, const std::string& Op) {
+    TCrashingFiles cut;
+    cut.CrashAt = N;
+    TFilesInPlace inPlace(&cut);
+    EXPECT_THROW(Install(error), TCrash);
+    EXPECT_EQ(cut.Log.back(), Op);
+  };
+  // A start whose recovery meets a file held there.
+  const auto heldAt = [](const std::string& From) {
+    TCrashingFiles held;
+    held.FailFrom = {From};
+    TFilesInPlace inPlace(&held);
+    EXPECT_FALSE(RecoverDatabase());
+  };
   TInFolder in("cause");
   Lay(OldDb);
-  {
-    TCrashingFiles cut;
-    cut.CrashAt = 12;   // the first backup moved
-    TFilesInPlace inPlace(&cut);
-    std::string error;
-    ASSERT_THROW(Install(error), TCrash);
-    ASSERT_EQ(cut.Log.back(), "move data\\geoip.dat data.old\\geoip.dat");
-  }
+  stopAt(14, "move data\\geoip.dat data.old\\geoip.dat");   // the first backup moved
   TCrashingFiles files;
   files.FailFrom = {"data\\cities.dat"};
   files.FailCode = ERROR_ACCESS_DENIED;
-  std::string error;
   {
     TFilesInPlace inPlace(&files);
     EXPECT_EQ(BeginInstall(error), "");
@@ -789,23 +834,14 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
 
   // Cut short after the new geoip.dat came in; a start meets a new file
   // held, then the user copies the backups into data\: that database is
-  // opened, and the next start ends with it, not stopped for good.
+  // opened (not while only cities.dat and r.dat are back beside the new
+  // geoip.dat), and the next start ends with it, not stopped for good.
   TInFolder copied("copied");
   Lay(With(Mine, OldDb));
-  {
-    TCrashingFiles cut;
-    cut.CrashAt = 16;
-    TFilesInPlace inPlace(&cut);
-    ASSERT_THROW(Install(error), TCrash);
-    ASSERT_EQ(cut.Log.back(), "move data.new2\\cities.dat data\\cities.dat");
-  }
-  {
-    TCrashingFiles held;
-    held.FailFrom = {"data.new2\\cities.dat"};
-    TFilesInPlace inPlace(&held);
-    EXPECT_FALSE(RecoverDatabase());
-  }
-  for (const char* f : DatabaseFiles) {
+  stopAt(18, "move data.new2\\cities.dat data\\cities.dat");
+  heldAt("data.new2\\cities.dat");
+  for (const char* f : {"cities.dat", "r.dat", "geoip.dat"}) {
+    EXPECT_FALSE(DatabaseSettled()) << f;
     SetFileAttributesA((std::string("data\\") + f).c_str(), FILE_ATTRIBUTE_NORMAL);
     CopyFileA((std::string("data.old2\\") + f).c_str(), (std::string("data\\") + f).c_str(), FALSE);
   }
@@ -821,12 +857,7 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
   for (const bool clean : {true, false}) {
     TInFolder again("again");
     Lay(OldDb);
-    {
-      TCrashingFiles cut;
-      cut.CrashAt = 16;
-      TFilesInPlace inPlace(&cut);
-      ASSERT_THROW(Install(error), TCrash);
-    }
+    stopAt(18, "move data.new\\cities.dat data\\cities.dat");
     if (clean) {
       SetFileAttributesA("data.new\\r.dat", FILE_ATTRIBUTE_NORMAL);
       WriteTextFile("data.new\\r.dat", "");
@@ -839,6 +870,19 @@ TEST(DatabaseInstall, APendingInstallationThatCannotGoOnTellsWhy) {
     Writable(".");
     EXPECT_EQ(ReadTree("."), clean ? OldDb : NewDb);
   }
+
+  // cities.dat the same in both versions, and the installation stopped once
+  // the record said the files move, before any did: data\ is the whole
+  // installed database, opened while a start meets a file held, and the
+  // next start goes on to the new one.
+  TInFolder same("same");
+  Lay(With({{"data\\cities.dat", "new-c"}}, OldDb));
+  stopAt(12, "mkdir data.old");
+  heldAt("data\\geoip.dat");
+  EXPECT_TRUE(DatabaseSettled());
+  EXPECT_TRUE(RecoverDatabase(error)) << error;
+  Writable(".");
+  EXPECT_EQ(ReadTree("."), NewDb);
 }
 
 }  // namespace

@@ -327,6 +327,12 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   EXPECT_TRUE(RecoverDatabase());
   SetCurrentDirectoryA(home);
   EXPECT_TRUE(WholeDatabase(Dir + "\\data.new2"));
+  // The wizard is closed and started again: it offers the one it unpacked.
+  Click("Cancel");
+  ASSERT_TRUE(Ended());
+  Start("-u", " Vantrel database updater");
+  Click("&Next >");
+  EXPECT_NE(WaitForText(Pid(), "A database downloaded before is unpacked: hit 'Resume' to install it."), nullptr);
   const size_t requests = Server.Requests().size();
   // Every name the old database could be moved aside to is another
   // program's: nothing changes, and once one is free it goes in.
@@ -411,6 +417,28 @@ TEST_F(ProgramTest, AStartFinishesAnInstallationACrashCutShortAndOneWizardRunsAt
   EXPECT_FALSE(FileExists(Dir + "\\dbv.txt"));   // it asked for no update
   EXPECT_TRUE(IsWindow(Window));
   PostMessageA(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(Ended());
+
+  // An update cut short as it unpacked r.dat: the three files are there,
+  // the last in part. The next wizard's start removes them, and its
+  // download page offers nothing to install.
+  char home[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, home);
+  SetCurrentDirectoryA(Dir.c_str());
+  const std::string half = BeginInstall(error);
+  SetCurrentDirectoryA(home);
+  ASSERT_EQ(half, "data.new2") << error;
+  for (const char* f : DatabaseFiles)
+    CopyFileA((std::string("data-src\\") + f).c_str(), (Dir + "\\data.new2\\" + f).c_str(), FALSE);
+  WriteTextFile(Dir + "\\data.new2\\r.dat", "34");
+  Server.SetFile("/dbv.txt", "Vantrel database\r\n\r\n\r\n77\r\n/mar10.part\r\n1000\r\n");
+  Start("-u", " Vantrel database updater");
+  Click("&Next >");
+  EXPECT_NE(WaitForText(Pid(), "Start "), nullptr);
+  EXPECT_EQ(WindowWithText(Pid(), "Resume"), nullptr);
+  EXPECT_FALSE(DirectoryExists(Dir + "\\data.new2") || FileExists(Dir + "\\data.journal"));
+  EXPECT_EQ(ReadTextFile(Dir + "\\data\\r.dat"), ReadTextFile("data-src\\r.dat"));
+  Click("Cancel");
   ASSERT_TRUE(Ended());
 }
 
