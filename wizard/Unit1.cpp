@@ -660,6 +660,13 @@ void TForm1::FormClose() {
 }
 
 void TForm1::HTTPGet1Progress(TObject*, int TotalSize, int Readed) {
+  // Called for every 1025 bytes, and under Wine a progress bar is painted
+  // again at every change, which takes some 8 ms in the 32-bit build: the
+  // bar is set only when it is to show another width.
+  const auto shown = [&](int Position) {
+    return TotalSize > 0 ? int64_t{Position} * Gauge1->ClientWidth() / TotalSize : 0;
+  };
+  if (TotalSize == Gauge1->Max() && shown(Readed) == shown(Gauge1->Position())) return;
   Gauge1->SetMax(TotalSize);
   Gauge1->SetPosition(Readed);
 }

@@ -9,8 +9,10 @@
 // open. Closing the window during a download ends the program at once.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -171,6 +173,22 @@ TEST_F(ProgramTest, FirstRunInstallsTheDatabaseAndHome) {
   if (!unpacked) Screenshot("page1-not-done.bmp");   // where it stands
   ASSERT_TRUE(unpacked) << "the download and unpacking did not end; requests: " << Server.Requests().size();
   Screenshot("page1-done.bmp");
+  // The byte gauge ends full at the last part's size.
+  std::vector<std::pair<LRESULT, LRESULT>> gauges;   // maximum, position
+  std::function<void(HWND)> look = [&](HWND Parent) {
+    for (HWND w = GetWindow(Parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      char name[64] = {};
+      GetClassNameA(w, name, sizeof name);
+      if (std::string(name) == "TProgressBar")
+        gauges.emplace_back(SendMessageA(w, PBM_GETRANGE, FALSE, 0), SendMessageA(w, PBM_GETPOS, 0, 0));
+      look(w);
+    }
+  };
+  look(GetAncestor(Window, GA_ROOT));
+  const auto last = static_cast<LRESULT>(Parts[9].size());
+  std::string seen;
+  for (auto [m, p] : gauges) seen += " " + std::to_string(m) + "/" + std::to_string(p);
+  EXPECT_NE(std::find(gauges.begin(), gauges.end(), std::make_pair(last, last)), gauges.end()) << seen << " " << last;
   EXPECT_EQ(Server.Count("/feb10.part01.zip"), 2);   // again after the failure
   EXPECT_EQ(Server.Count("/feb10.part03.zip"), 2);   // again after the short one
   for (int i : {2, 4, 5, 6, 7, 8, 9}) EXPECT_EQ(Server.Count(Format("/feb10.part%02d.zip", i)), 1);
