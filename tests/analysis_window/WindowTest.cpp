@@ -4,10 +4,13 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <richedit.h>
+
 #include <algorithm>
 #include <cstdio>
 
 #include "MonitorWindows.h"
+#include "OccurrenceColours.h"
 #include "viewer/NsMainGlobe.h"
 #include "viewer/NsMainSettings.h"
 
@@ -25,10 +28,12 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   Settings.LogConnections = false;
   Main->TableOptions.SetText("0\n0\n1\n0\n0\n");   // the whole file; the window opens with "Show entries"
   Form6->FormCreate(Form6);
-  // A line of 20,000 characters, then a firewall's log: an address on 3
-  // lines in 4, private ones, so that only 5.6.7.8 is analysed (in the
-  // first line, a line of 1.1 MB near the end and the last line). The lines
-  // shown fill 1 MB to the character: the last one is cut short.
+  // A line of 20,000 characters, then a firewall's log: 9.9.9.9 on every
+  // other line (with a tab, braces, a backslash and an accented letter,
+  // which rich text writes otherwise), a private address on 1 line in 4, so
+  // that besides it only 5.6.7.8 is analysed (in the first line, a line of
+  // 1.1 MB near the end and the last line). The lines shown fill 1 MB to
+  // the character: the last one is cut short.
   std::string text = "first from 5.6.7.8\r\n";
   std::string longLine = "long";
   while (longLine.size() < 20000) longLine += "/index-html?id=abcde&b=x";   // pieces of 4,096 exactly
@@ -37,10 +42,12 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   int shownLines = 2;
   char line[128];
   for (int i = 0; text.size() < (10u << 20); ++i) {
-    std::string l(line, i % 4 != 3 ? std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d accept 192.168.%d.%d:%d",
-                                                   i / 60 % 60, i % 60, i / 200 % 256, i % 251, i % 65536)
-                                   : std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d worker %d finished job %d",
-                                                   i / 60 % 60, i % 60, i % 7, i));
+    std::string l(line, i % 2 == 0 ? std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d query {9.9.9.9}:%d\t\\ caf\xE9",
+                                                   i / 60 % 60, i % 60, i % 65536)
+                        : i % 4 == 1 ? std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d accept 192.168.%d.%d:%d",
+                                                     i / 60 % 60, i % 60, i / 200 % 256, i % 251, i % 65536)
+                                     : std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d worker %d finished job %d",
+                                                     i / 60 % 60, i % 60, i % 7, i));
     if (shownSize < (1u << 20)) {
       ASSERT_NE(shownSize + 1, 1u << 20);
       l.resize(std::min(l.size(), (1u << 20) - shownSize - 2));
@@ -54,7 +61,7 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   OpenPath = Dir + "\\big.log";
   WriteTextFile(OpenPath, text);
   Main->EnterIP1Click(Main->EnterIP1);
-  ASSERT_EQ(Lines(Main->AnalyzedIPs), (std::vector<std::string>{GlobeState.HomeIP, "5.6.7.8"}));
+  ASSERT_EQ(Lines(Main->AnalyzedIPs), (std::vector<std::string>{GlobeState.HomeIP, "5.6.7.8", "9.9.9.9"}));
 
   auto* entry = new TMenuItem(Main);
   entry->Caption = "5.6.7.8";
@@ -137,4 +144,29 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
     EXPECT_NE(tight.find(" not shown: too little memory is left to show them.]\r"), std::string::npos)
         << tight.substr(0, tightBody);
   }
+
+  // "Show entries" of the busy address, its lines only (as chosen above),
+  // then the whole file again: each within seconds (colouring a hit at a
+  // time, the 32-bit build took a minute and more), every occurrence red.
+  auto* busy = new TMenuItem(Main);
+  busy->Caption = "9.9.9.9";
+  double start = TTableForm::Now();
+  Main->showentryClick(busy);
+  UpdateWindow(Form6->Handle());
+  EXPECT_LT(TTableForm::Now() - start, 30.0);
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
+  start = TTableForm::Now();
+  Form6->corren->Click();
+  UpdateWindow(Form6->Handle());
+  EXPECT_LT(TTableForm::Now() - start, 30.0);
+  EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
+
+  // A file whose last line is empty keeps it with the colours.
+  OpenPath = Dir + "\\blank.log";
+  WriteTextFile(OpenPath, "from 9.9.9.9\r\n\r\n");
+  Main->EnterIP1Click(Main->EnterIP1);
+  Main->showentryClick(busy);
+  EXPECT_EQ(RichEditText(Form6->RichEdit1), "from 9.9.9.9\r");
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
 }

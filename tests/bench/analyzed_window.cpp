@@ -4,11 +4,14 @@
 // memory to show a 10 MB and a 100 MB file, and a 1 MB and a 10 MB one of
 // the second kind (at most its first 1 MB), as a new analysis shows it,
 // then F3 to the last address and "Show entries" of 8.8.8.8 in the whole
-// file; beside it the rich edit alone taking 1 and 2 MB in one piece, by
-// WM_SETTEXT and by EM_STREAMIN (its memory per MB of text is what bounds
-// the window). Each figure comes from a process of its own: under Wine a
-// rich edit's first large text is its fastest (a later one waits on the
-// memory an earlier one freed). Needs a display:
+// file. A busy address, 9.9.9.9 on every other line of a 1 MB and a 10 MB
+// log: "Show entries" in the whole file and of its entries only, and the
+// menu's "Show corresponding entries only" on and off. Beside
+// them the rich edit alone taking 1 and 2 MB in one piece, by WM_SETTEXT
+// and by EM_STREAMIN (its memory per MB of text is what bounds the
+// window). Each figure comes from a process of its own: under Wine a rich
+// edit's first large text is its fastest (a later one waits on the memory
+// an earlier one freed). Needs a display:
 //   xvfb-run -a tools/wine-run --prefix build/wineprefix build/x86_64/tests/bench_analyzed_window.exe
 #include <windows.h>
 #include <psapi.h>
@@ -20,16 +23,25 @@
 #include <string>
 
 #include "BenchTiming.h"
+#include "OccurrenceColours.h"
 #include "monitor/Unit6.h"
 #include "viewer/NsMain.h"
 
 namespace {
-std::string MakeLog(size_t Bytes, bool Dense, std::string& LastAddress) {
+const char* const BusyAddress = "9.9.9.9";
+
+// Busy: the dense log with BusyAddress on every other line.
+enum class TLog { Sparse, Dense, Busy };
+
+std::string MakeLog(size_t Bytes, TLog Kind, std::string& LastAddress) {
   std::string text;
   text.reserve(Bytes + 100);
   char line[160];
   for (int i = 0; text.size() < Bytes; ++i) {
-    if (Dense ? i % 4 != 3 && i % 20000 != 10 : i % 20 == 0) {
+    if (Kind == TLog::Busy && i % 2 == 0) {
+      std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d query from %s:%d answered\r\n", i / 60 % 60, i % 60,
+                    BusyAddress, i % 65536);
+    } else if (Kind != TLog::Sparse ? i % 4 != 3 && i % 20000 != 10 : i % 20 == 0) {
       std::snprintf(line, sizeof line, "%d.%d.%d.%d", 1 + i % 200, i / 200 % 256, i / 51200 % 256, i % 251);
       LastAddress = line;
       std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d accept %s:%d\r\n", i / 60 % 60, i % 60,
@@ -79,12 +91,54 @@ public:
   using TMainForm::TMainForm;
 };
 
+// The seconds Step takes, the window's messages it leaves served.
+template <typename F>
+double Timed(F&& Step) {
+  const double t0 = BenchNow();
+  Step();
+  Pump();
+  return BenchNow() - t0;
+}
+
+// The busy address's entries: "Show entries" in the whole file, the
+// menu's "Show corresponding entries only" on, "Show entries" again (its
+// entries only) and the menu's choice off. Each "all red" is read back
+// from the control (at about 200 occurrences, see OccurrenceColours).
+void BusyFigure(TMainForm* Main, int MB) {
+  std::string last;
+  Main->AnalyzedLines.SetText(MakeLog(static_cast<size_t>(MB) << 20, TLog::Busy, last));
+  const double shown = Timed([] { Form6->ShowWholeFile(); });
+  Form6->corren->SetChecked(false);
+  const double entries = Timed([] { Form6->ShowEntries(BusyAddress); });
+  const std::string count = Form6->StatusBar1->Panels(0)->Text();
+  const bool red = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+  std::printf("bench_analyzed_window | %3d MB log, 9.9.9.9 on every other line | shown in %.1f s; Show entries %.1f s "
+              "(%s, %s)",
+              MB, shown, entries, count.c_str(), red ? "all red" : "NOT all red");
+  const double on = Timed([] { Form6->corren->Click(); });
+  const bool onRed = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+  const double only = Timed([] { Form6->ShowEntries(BusyAddress); });
+  const bool onlyRed = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+  const double off = Timed([] { Form6->corren->Click(); });
+  const bool offRed = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+  std::printf("; menu on %.1f s (%s); Show entries, entries only, %.1f s (%s); menu off %.1f s (%s)\n", on,
+              onRed ? "all red" : "NOT all red", only, onlyRed ? "all red" : "NOT all red", off,
+              offRed ? "all red" : "NOT all red");
+  std::printf("row: \"Show entries\" of 9.9.9.9 on every other line, %d MB log | whole file %.1f s, entries only "
+              "%.1f s; \"Show corresponding entries only\" on %.1f s, off %.1f s%s | <= 5 s each | -\n",
+              MB, entries, only, on, off, red && onRed && onlyRed && offRed ? "" : ", NOT all red");
+}
+
 // One figure: Way is "window", "dense" (the window with an address on 3
-// lines in 4), "settext" or "streamin".
+// lines in 4), "busy" (9.9.9.9 on every other line), "settext" or
+// "streamin".
 void Figure(int MB, const std::string& Way) {
   std::string last;
   const bool window = Way == "window" || Way == "dense";
-  const std::string text = MakeLog(static_cast<size_t>(MB) << 20, Way == "dense", last);
+  const std::string text =
+      Way == "busy"
+          ? std::string()
+          : MakeLog(static_cast<size_t>(MB) << 20, Way == "dense" ? TLog::Dense : TLog::Sparse, last);
   auto* form = new TBenchForm(Application);
   MainForm = form;
   form->Timer->SetEnabled(false);
@@ -94,6 +148,11 @@ void Figure(int MB, const std::string& Way) {
   Pump();
   const double base = MemoryMB();
   HWND edit = Form6->RichEdit1->Handle();
+  if (Way == "busy") {
+    BusyFigure(form, MB);
+    std::fflush(stdout);
+    return;
+  }
   std::printf("bench_analyzed_window | %3d MB log, %-8s | ", MB, Way.c_str());
   if (window) {
     form->AnalyzedLines.SetText(text);
@@ -149,8 +208,8 @@ int main(int argc, char** argv) {
     const struct {
       int MB;
       const char* Way;
-    } runs[] = {{10, "window"}, {100, "window"}, {1, "dense"},    {10, "dense"},
-                {1, "settext"},  {2, "settext"},  {1, "streamin"}};
+    } runs[] = {{10, "window"}, {100, "window"}, {1, "dense"},    {10, "dense"},   {1, "busy"},
+                {10, "busy"},   {1, "settext"},   {2, "settext"}, {1, "streamin"}};
     for (const auto& r : runs) {
       std::string command = std::string("\"") + argv[0] + "\" " + std::to_string(r.MB) + " " + r.Way;
       STARTUPINFOA si{};
