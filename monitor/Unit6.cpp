@@ -56,12 +56,15 @@ size_t NextLine(const std::string& Text, size_t End) {
 }
 
 // Wine's rich edit wraps its whole text again whenever its client area
-// changes, as when a scroll bar comes. In the 32-bit build that takes 20 s
-// to over a minute for a log of 1 MB with an address on most lines, whose
-// first wrap takes 2 to 3 s. So a stand-in goes first that needs the same
-// scroll bars: as many empty lines as the text has lines (at most 1,000,
-// more than a screen holds) and the text's widest line in Font. The text
-// that replaces it finds the bars in place.
+// changes: a scroll bar comes or goes, the window is resized. In the 32-bit
+// build that takes from 20 s to minutes for a log of 1 MB with an address on
+// most lines, whose first wrap takes 1 to 3 s (each of its allocations then
+// searches ever longer lists of free blocks). So a new control takes first
+// a stand-in that needs the same scroll bars: as many empty lines as the
+// text has lines (at most 1,000, more than a screen holds) and the text's
+// widest line in Font. The text that replaces it finds the bars in place.
+// And a resized window gives the text a new control of the new size
+// (TForm6::KeepTextThroughResize).
 std::string ScrollBarStandIn(const std::string& Text, HFONT Font) {
   std::array<int, 256> widths{};
   struct TScreen {
@@ -423,9 +426,64 @@ void TForm6::SetShownText(const std::string& Text, const std::string& Address) {
   // Emptying a rich edit holding much text takes long; a new one is quick.
   RichEdit1->DestroyHandle();
   RichEdit1->SetText(Text);
+  FHighlighted = Address;
   // no window yet: plain text waits in the control until it is made
   if (HandleAllocated() || !Address.empty()) HighlightOccurrences(RichEdit1, Address);
   SearchFrom = 0;
+}
+
+void TForm6::WndProc(TMessage& M) {
+  if (M.Msg == WM_SIZE) {
+    // A minimised window lays nothing out: the text keeps its size and is
+    // not wrapped again, twice.
+    if (M.WParam == SIZE_MINIMIZED) return;
+    const int width = LOWORD(M.LParam), height = HIWORD(M.LParam);
+    const bool resized = width != FLaidOutWidth || height != FLaidOutHeight;
+    FLaidOutWidth = width;
+    FLaidOutHeight = height;
+    if (resized && RichEdit1->HandleAllocated() && RichEdit1->GetTextLen() > 0) {
+      KeepTextThroughResize(M);
+      return;
+    }
+  }
+  TAppWindowForm::WndProc(M);
+}
+
+// Wrapped again at its new size, a large text would keep the window for
+// minutes in the 32-bit build (see ScrollBarStandIn). So the text leaves its
+// control before the controls are laid out, and a control of the new size
+// takes it with its colours as when it is shown. What the user sees stays:
+// the first line in view, the horizontal scroll, the selection (the caret)
+// and the focus.
+void TForm6::KeepTextThroughResize(TMessage& M) {
+  HWND h = RichEdit1->Handle();
+  const bool focused = GetFocus() == h;
+  CHARRANGE selection{};
+  SendMessageA(h, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  const LRESULT top = SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0);
+  POINT scrolled{};
+  SendMessageA(h, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  std::string text;
+  try {
+    text = RichEditText(RichEdit1);
+  } catch (const std::bad_alloc&) {   // no room to take it out: wrapped again where it is
+    TAppWindowForm::WndProc(M);
+    return;
+  }
+  RichEdit1->DestroyHandle();
+  RichEdit1->SetText(text);
+  TAppWindowForm::WndProc(M);   // the controls laid out: the text has no window to wrap
+  try {
+    HighlightOccurrences(RichEdit1, FHighlighted);
+  } catch (const std::bad_alloc&) {
+    SetShownText(NoMemoryText);
+    return;
+  }
+  h = RichEdit1->Handle();
+  SendMessageA(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));   // and in view
+  SendMessageA(h, EM_LINESCROLL, 0, top - SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0));
+  SendMessageA(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, scrolled.x), 0);
+  if (focused) RichEdit1->SetFocus();
 }
 
 TShownText TForm6::WholeFile() {

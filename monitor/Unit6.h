@@ -127,11 +127,19 @@ public:
   void SetShownText(const std::string& Text, const std::string& Address = "");
   void ClearText() { SetShownText(""); }
 
+protected:
+  // A size change gives the text a new control of the new size (see
+  // KeepTextThroughResize); a minimised window lays nothing out.
+  void WndProc(TMessage& Message) override;
+
 private:
   TShownText WholeFile();
   TShownText EntriesOf(const std::string& Address, int& Count);
   void ScrollToFirst(const std::string& Address);
   void SetOption(int Index, bool On);
+  void KeepTextThroughResize(TMessage& Message);
+  std::string FHighlighted;                     // the address whose occurrences are red
+  int FLaidOutWidth = -1, FLaidOutHeight = -1;  // the client size the controls were laid out for
 };
 
 extern TForm6* Form6;

@@ -161,6 +161,51 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   EXPECT_LT(TTableForm::Now() - start, 30.0);
   EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
   EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
+  // A wider window as quick (wrapped again, the text took minutes), showing
+  // the same: the text filling it, the first line in view, scrolled as far
+  // right, the caret, the focus, the colours, the export choices over it.
+  HWND edit = Form6->RichEdit1->Handle();
+  SendMessageA(edit, EM_LINESCROLL, 0, 3000);
+  const LRESULT top = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const int caret = static_cast<int>(SendMessageA(edit, EM_LINEINDEX, top + 4, 0)) + 20;
+  Form6->RichEdit1->SetSelStart(caret);
+  Form6->RichEdit1->SetFocus();
+  for (int i = 0; i < 3; ++i) SendMessageA(edit, WM_HSCROLL, SB_LINERIGHT, 0);
+  POINT scrolled{};
+  SendMessageA(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  ASSERT_GT(scrolled.x, 0);
+  RECT before;
+  GetWindowRect(edit, &before);
+  Form6->Exportlist1->Click();
+  start = TTableForm::Now();
+  Form6->SetBounds(Form6->Left(), Form6->Top(), Form6->Width() + 120, Form6->Height());
+  UpdateWindow(Form6->Handle());
+  EXPECT_LT(TTableForm::Now() - start, 30.0);
+  edit = Form6->RichEdit1->Handle();
+  RECT after;
+  GetWindowRect(edit, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left + 120);
+  EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), top);
+  POINT now{};
+  SendMessageA(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&now));
+  EXPECT_EQ(now.x, scrolled.x);
+  EXPECT_EQ(Form6->RichEdit1->SelStart(), caret);
+  EXPECT_TRUE(Form6->RichEdit1->Focused());
+  const HWND atPanel = WindowFromPoint(ClientToScreenPoint(Form6->Panel1->Handle(), 170, 150));
+  EXPECT_TRUE(atPanel == Form6->Panel1->Handle() || IsChild(Form6->Panel1->Handle(), atPanel));
+  Form6->BitBtn2->Click();
+  UpdateWindow(Form6->Handle());
+  EXPECT_GT(CaptureClient(edit).Count(0xFF0000), 100);   // red text on screen
+  EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
+
+  // Minimised and restored as quick (the text was wrapped again twice).
+  start = TTableForm::Now();
+  Form6->SetWindowState(TWindowState::wsMinimized);
+  Form6->SetWindowState(TWindowState::wsNormal);
+  UpdateWindow(Form6->Handle());
+  EXPECT_LT(TTableForm::Now() - start, 30.0);
+  EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
 
   // A file whose last line is empty keeps it with the colours.
   OpenPath = Dir + "\\blank.log";
