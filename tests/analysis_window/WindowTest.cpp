@@ -125,6 +125,7 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
             "[The last 2 lines (0.1 MB) are not shown: the window shows at most the first 1 MB or 32768 lines.]\r");
   EXPECT_EQ(entries.substr(entries.find('\r') + 1, 50), " first from 5.6.7.8\r huge from 5.6.7.8 zzzzzzzzzzz");
   EXPECT_EQ(entries.substr(entries.size() - 5), "zzzzz");
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "5.6.7.8"), "");
 
   // With the 32-bit address space nearly taken, fewer lines, and why
   if constexpr (sizeof(void*) == 4) {
