@@ -162,9 +162,10 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   EXPECT_LT(TTableForm::Now() - start, 30.0);
   EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
   EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
-  // A wider window as quick (wrapped again, the text took minutes), showing
-  // the same: the text filling it, the first line in view, scrolled as far
-  // right, the caret, the focus, the colours, the export choices over it.
+  // Maximised as quick (wrapped again, the text took minutes), showing the
+  // same: the text filling the window, the first line in view, scrolled as
+  // far right, the caret, the focus, the colours, the export choices over
+  // it.
   HWND edit = Form6->RichEdit1->Handle();
   SendMessageA(edit, EM_LINESCROLL, 0, 3000);
   const LRESULT top = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
@@ -175,17 +176,16 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   POINT scrolled{};
   SendMessageA(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
   ASSERT_GT(scrolled.x, 0);
-  RECT before;
-  GetWindowRect(edit, &before);
   Form6->Exportlist1->Click();
   start = TTableForm::Now();
-  Form6->SetBounds(Form6->Left(), Form6->Top(), Form6->Width() + 120, Form6->Height());
+  Form6->SetWindowState(TWindowState::wsMaximized);
   UpdateWindow(Form6->Handle());
   EXPECT_LT(TTableForm::Now() - start, 30.0);
   edit = Form6->RichEdit1->Handle();
-  RECT after;
-  GetWindowRect(edit, &after);
-  EXPECT_EQ(after.right - after.left, before.right - before.left + 120);
+  RECT client, area;
+  GetClientRect(Form6->Handle(), &client);
+  GetWindowRect(edit, &area);
+  EXPECT_EQ(area.right - area.left, client.right);
   EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), top);
   POINT now{};
   SendMessageA(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&now));

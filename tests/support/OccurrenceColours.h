@@ -14,7 +14,8 @@
 
 // "" when the occurrences of Address are red and the text before each and
 // after the last is not; else where it is not so. A format is read through
-// the selection, a redraw each under Wine: with thousands of occurrences,
+// the selection, which under Wine finds its place from the text's start and
+// scrolls to it (not painted meanwhile): with thousands of occurrences,
 // about Samples of them are read, spread from the first to the last. The
 // selection is left collapsed at the start.
 inline std::string OccurrenceColours(TRichEdit* RichEdit, const std::string& Address, size_t Samples = 200) {
@@ -39,6 +40,7 @@ inline std::string OccurrenceColours(TRichEdit* RichEdit, const std::string& Add
       wrong = std::to_string(From) + " to " + std::to_string(To) + (Colour ? " is not red" : " is not without red");
   };
   if (hits.empty()) return "no occurrence of " + Address;
+  SendMessageA(h, WM_SETREDRAW, 0, 0);   // not painted at each selection
   std::vector<size_t> sampled;
   for (size_t i = 0; i < hits.size(); i += hits.size() > Samples ? hits.size() / Samples : 1) sampled.push_back(i);
   if (sampled.back() != hits.size() - 1) sampled.push_back(hits.size() - 1);
@@ -48,5 +50,7 @@ inline std::string OccurrenceColours(TRichEdit* RichEdit, const std::string& Add
   }
   expect(hits.back() + Address.size(), text.size(), 0);
   RichEdit->SetSelStart(0);
+  SendMessageA(h, WM_SETREDRAW, 1, 0);
+  InvalidateRect(h, nullptr, TRUE);
   return wrong;
 }
