@@ -196,7 +196,9 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   EXPECT_TRUE(atPanel == Form6->Panel1->Handle() || IsChild(Form6->Panel1->Handle(), atPanel));
   Form6->BitBtn2->Click();
   UpdateWindow(Form6->Handle());
-  EXPECT_GT(CaptureClient(edit).Count(0xFF0000), 100);   // red text on screen
+  const TCapture maximised = CaptureClient(edit);
+  SaveBmp(maximised, "busy_maximised.bmp");
+  EXPECT_GT(maximised.Count(0xFF0000), 100);   // red text on screen
   EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
   EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
 
