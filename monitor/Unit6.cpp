@@ -38,22 +38,33 @@ DWORD CALLBACK StreamIn(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done)
   return 0;
 }
 
-// Streamed in: under Wine quicker with a large text than WM_SETTEXT.
-void StreamInto(HWND RichEdit, const std::string& Text) {
+// Streamed in (plain text or, with SF_RTF, rich text): under Wine quicker
+// with a large text than WM_SETTEXT.
+void StreamInto(HWND RichEdit, const std::string& Text, WPARAM Format = SF_TEXT) {
   TStreamSource source{Text, 0};
   EDITSTREAM stream{};
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
   stream.pfnCallback = StreamIn;
-  SendMessageA(RichEdit, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+  SendMessageA(RichEdit, EM_STREAMIN, Format, reinterpret_cast<LPARAM>(&stream));
+}
+
+// Where the line from At ends (at a CR, an LF or the end), and where the
+// next one starts: the rich edit breaks plain text at CR LF, CR and LF.
+size_t LineEnd(const std::string& Text, size_t At) { return std::min(Text.find_first_of("\r\n", At), Text.size()); }
+size_t NextLine(const std::string& Text, size_t End) {
+  return End + (Text.compare(End, 2, "\r\n") == 0 ? 2 : 1);
 }
 
 // Wine's rich edit wraps its whole text again whenever its client area
-// changes, as when a scroll bar comes. In the 32-bit build that takes 20 s
-// to over a minute for a log of 1 MB with an address on most lines, whose
-// first wrap takes 2 to 3 s. So a stand-in goes first that needs the same
-// scroll bars: as many empty lines as the text has lines (at most 1,000,
-// more than a screen holds) and the text's widest line in Font. The text
-// that replaces it finds the bars in place.
+// changes: a scroll bar comes or goes, the window is resized. In the 32-bit
+// build that takes from 20 s to minutes for a log of 1 MB with an address on
+// most lines, whose first wrap takes 1 to 3 s (each of its allocations then
+// searches ever longer lists of free blocks). So a new control takes first
+// a stand-in that needs the same scroll bars: as many empty lines as the
+// text has lines (at most 1,000, more than a screen holds) and the text's
+// widest line in Font. The text that replaces it finds the bars in place.
+// And a resized window gives the text a new control of the new size
+// (TForm6::KeepTextThroughResize).
 std::string ScrollBarStandIn(const std::string& Text, HFONT Font) {
   std::array<int, 256> widths{};
   struct TScreen {
@@ -68,7 +79,7 @@ std::string ScrollBarStandIn(const std::string& Text, HFONT Font) {
   int lines = 0;
   size_t widest = 0, widestAt = 0, widestSize = 0;
   for (size_t at = 0; at <= Text.size(); ++lines) {
-    const size_t end = std::min(Text.find("\r\n", at), Text.size());
+    const size_t end = LineEnd(Text, at);
     size_t width = 0;
     for (size_t i = at; i < end; ++i)
       width = Text[i] == '\t' ? (width / tab + 1) * tab : width + widths[static_cast<unsigned char>(Text[i])];
@@ -77,11 +88,59 @@ std::string ScrollBarStandIn(const std::string& Text, HFONT Font) {
       widestAt = at;
       widestSize = end - at;
     }
-    at = end + 2;
+    at = NextLine(Text, end);
   }
   std::string s;
   for (int i = 1; i < std::min(lines, MostLines); ++i) s += "\r\n";
   return s.append(Text, widestAt, widestSize);
+}
+
+void AppendHexEscape(std::string& Rtf, unsigned char C) {
+  static const char digits[] = "0123456789abcdef";
+  Rtf += "\\'";
+  Rtf += digits[C >> 4];
+  Rtf += digits[C & 15];
+}
+
+// Text as rich text with every whole occurrence of Address red, and nothing
+// else set: the control's own font and colour stay. Its bytes are of the
+// code page; each line break is one paragraph, so positions count as in the
+// plain text.
+std::string HighlightedRtf(const std::string& Text, const std::string& Address) {
+  std::string rtf = "{\\rtf1\\ansi\\ansicpg" + std::to_string(GetACP()) + "{\\colortbl;\\red255\\green0\\blue0;}";
+  rtf.reserve(rtf.size() + Text.size() + Text.size() / 4 + 16);
+  size_t hit = FindAddress(Text, Address);
+  for (size_t i = 0; i < Text.size();) {
+    if (i == hit) {
+      rtf += "{\\cf1 " + Address + "}";   // digits and dots
+      i += Address.size();
+      hit = FindAddress(Text, Address, i);
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(Text[i]);
+    if (c == '\r' || c == '\n') {
+      i = NextLine(Text, i);
+      rtf += "\\par\r\n";
+      continue;
+    }
+    ++i;
+    if (c == '\t') {
+      rtf += "\\tab ";
+    } else if (c == '\\' || c == '{' || c == '}') {
+      rtf += '\\';
+      rtf += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      AppendHexEscape(rtf, c);
+      // the second byte of a double-byte character, whatever it is
+      if (IsDBCSLeadByte(c) && i < Text.size()) AppendHexEscape(rtf, static_cast<unsigned char>(Text[i++]));
+    } else {
+      rtf += static_cast<char>(c);
+    }
+  }
+  // The rich edit drops the last paragraph mark of a stream: a text that
+  // ends in a line break keeps it with one more.
+  if (!Text.empty() && (Text.back() == '\r' || Text.back() == '\n')) rtf += "\\par";
+  return rtf + "}";
 }
 
 std::string Degrees(double Value, char Negative, char Positive) {
@@ -204,22 +263,21 @@ std::string RichEditText(TRichEdit* RichEdit) {
 }
 
 void HighlightOccurrences(TRichEdit* RichEdit, const std::string& Text) {
+  const std::string shown = RichEdit->HandleAllocated() ? RichEditText(RichEdit) : RichEdit->Text();
+  // built before the control is touched: a refused allocation leaves it as it was
+  const std::string standIn = shown.empty() ? std::string() : ScrollBarStandIn(shown, RichEdit->Font()->Handle());
+  const std::string rtf = Text.empty() ? std::string() : HighlightedRtf(shown, Text);
+  RichEdit->DestroyHandle();
+  RichEdit->SetText("");   // the window is made empty: streamed in, the text is quicker
   HWND h = RichEdit->Handle();
-  const std::string text = RichEditText(RichEdit);
-  SendMessageA(h, WM_SETREDRAW, 0, 0);
-  try {
-    for (size_t p = FindAddress(text, Text); p != std::string::npos; p = FindAddress(text, Text, p + 1)) {
-      CHARRANGE r{static_cast<LONG>(p), static_cast<LONG>(p + Text.size())};
-      SendMessageA(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
-      RichEdit->SelAttributes()->SetColor(clRed);
-    }
-    RichEdit->SetSelStart(0);
-  } catch (...) {
-    SendMessageA(h, WM_SETREDRAW, 1, 0);
-    throw;
-  }
+  // under the controls that lie over the text (the export choices)
+  SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageA(h, WM_SETREDRAW, 0, 0);   // the stand-in is not seen
+  StreamInto(h, standIn);
+  if (Text.empty()) StreamInto(h, shown);
+  else StreamInto(h, rtf, SF_RTF);
   SendMessageA(h, WM_SETREDRAW, 1, 0);
-  InvalidateRect(h, nullptr, TRUE);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 std::string InstancesText(int Count, const std::string& Address) {
@@ -364,24 +422,68 @@ void TForm6::SetOption(int Index, bool On) {
   o.Put(Index, On ? "1" : "0");
 }
 
-void TForm6::SetShownText(const std::string& Text) {
+void TForm6::SetShownText(const std::string& Text, const std::string& Address) {
   // Emptying a rich edit holding much text takes long; a new one is quick.
-  if (RichEdit1->HandleAllocated() && RichEdit1->GetTextLen() > 0) {
-    RichEdit1->DestroyHandle();
-    RichEdit1->SetText("");
-  }
-  if (!HandleAllocated()) {   // no window yet: it takes the text when it is made
-    RichEdit1->SetText(Text);
-  } else {
-    const std::string standIn = Text.empty() ? std::string() : ScrollBarStandIn(Text, RichEdit1->Font()->Handle());
-    HWND h = RichEdit1->Handle();
-    SendMessageA(h, WM_SETREDRAW, 0, 0);   // the stand-in is not seen
-    StreamInto(h, standIn);
-    StreamInto(h, Text);
-    SendMessageA(h, WM_SETREDRAW, 1, 0);
-    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-  }
+  RichEdit1->DestroyHandle();
+  RichEdit1->SetText(Text);
+  FHighlighted = Address;
+  // no window yet: plain text waits in the control until it is made
+  if (HandleAllocated() || !Address.empty()) HighlightOccurrences(RichEdit1, Address);
   SearchFrom = 0;
+}
+
+void TForm6::WndProc(TMessage& M) {
+  if (M.Msg == WM_SIZE) {
+    // A minimised window lays nothing out: the text keeps its size and is
+    // not wrapped again, twice.
+    if (M.WParam == SIZE_MINIMIZED) return;
+    const int width = LOWORD(M.LParam), height = HIWORD(M.LParam);
+    const bool resized = width != FLaidOutWidth || height != FLaidOutHeight;
+    FLaidOutWidth = width;
+    FLaidOutHeight = height;
+    if (resized && RichEdit1->HandleAllocated() && RichEdit1->GetTextLen() > 0) {
+      KeepTextThroughResize(M);
+      return;
+    }
+  }
+  TAppWindowForm::WndProc(M);
+}
+
+// Wrapped again at its new size, a large text would keep the window for
+// minutes in the 32-bit build (see ScrollBarStandIn). So the text leaves its
+// control before the controls are laid out, and a control of the new size
+// takes it with its colours as when it is shown. What the user sees stays:
+// the first line in view, the horizontal scroll, the selection (the caret)
+// and the focus.
+void TForm6::KeepTextThroughResize(TMessage& M) {
+  HWND h = RichEdit1->Handle();
+  const bool focused = GetFocus() == h;
+  CHARRANGE selection{};
+  SendMessageA(h, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  const LRESULT top = SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0);
+  POINT scrolled{};
+  SendMessageA(h, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  std::string text;
+  try {
+    text = RichEditText(RichEdit1);
+  } catch (const std::bad_alloc&) {   // no room to take it out: wrapped again where it is
+    TAppWindowForm::WndProc(M);
+    return;
+  }
+  RichEdit1->DestroyHandle();
+  RichEdit1->SetText(text);
+  TAppWindowForm::WndProc(M);   // the controls laid out: the text has no window to wrap
+  try {
+    HighlightOccurrences(RichEdit1, FHighlighted);
+  } catch (const std::bad_alloc&) {
+    SetShownText(NoMemoryText);
+    return;
+  }
+  h = RichEdit1->Handle();
+  SendMessageA(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));   // and in view
+  SendMessageA(h, EM_LINESCROLL, 0, top - SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0));
+  SendMessageA(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, scrolled.x), 0);
+  if (focused) RichEdit1->SetFocus();
 }
 
 TShownText TForm6::WholeFile() {
@@ -434,8 +536,7 @@ void TForm6::ShowEntries(const std::string& Address) {
     Show();
   }
   try {
-    SetShownText(corren->Checked() ? entries.Text() : WholeFile().Text());
-    HighlightOccurrences(RichEdit1, Address);
+    SetShownText(corren->Checked() ? entries.Text() : WholeFile().Text(), Address);
     if (Visible()) ScrollToFirst(Address);
   } catch (const std::bad_alloc&) {
     SetShownText(NoMemoryText);
@@ -449,12 +550,11 @@ void TForm6::CheckBox1Click(TObject*) {
   StatusBar1->Panels(0)->SetText(InstancesText(count, SearchedAddress));
   try {
     if (corren->Checked()) {
-      SetShownText(WholeFile().Text());
+      SetShownText(WholeFile().Text(), SearchedAddress);
       ScrollToFirst(SearchedAddress);
     } else {
-      SetShownText(entries.Text());
+      SetShownText(entries.Text(), SearchedAddress);
     }
-    HighlightOccurrences(RichEdit1, SearchedAddress);
   } catch (const std::bad_alloc&) {
     SetShownText(NoMemoryText);
   }

@@ -65,8 +65,13 @@ extern const char* const NoMemoryText;
 // A rich edit's text as its positions count it (a line break is one
 // character).
 std::string RichEditText(TRichEdit* RichEdit);
-// Colours every whole occurrence of the address Text red; the selection
-// ends collapsed at the start.
+// Colours every whole occurrence of the address Text red (none when Text is
+// empty) in the rich edit's text: its window's, or while it has none the
+// text it holds (Text()). A new window takes the text with its colours in
+// one stream, after a stand-in that needs the same scroll bars; the
+// selection ends collapsed at the start. (Under Wine a rich edit's colours
+// set a hit at a time, or its whole text replaced in place, take minutes
+// with thousands of hits.)
 void HighlightOccurrences(TRichEdit* RichEdit, const std::string& Text);
 
 // The status text for the lines of an address: " 2 instances of 1.2.3.4 found."
@@ -117,15 +122,24 @@ public:
   // The lines of Address (or the whole file), its occurrences red, the
   // first one in view: the globe's "Show entries".
   void ShowEntries(const std::string& Address);
-  // Replaces the text (a fresh control: emptying a large one is slow).
-  void SetShownText(const std::string& Text);
+  // Replaces the text (a fresh control: emptying a large one is slow),
+  // every whole occurrence of Address red.
+  void SetShownText(const std::string& Text, const std::string& Address = "");
   void ClearText() { SetShownText(""); }
+
+protected:
+  // A size change gives the text a new control of the new size (see
+  // KeepTextThroughResize); a minimised window lays nothing out.
+  void WndProc(TMessage& Message) override;
 
 private:
   TShownText WholeFile();
   TShownText EntriesOf(const std::string& Address, int& Count);
   void ScrollToFirst(const std::string& Address);
   void SetOption(int Index, bool On);
+  void KeepTextThroughResize(TMessage& Message);
+  std::string FHighlighted;                     // the address whose occurrences are red
+  int FLaidOutWidth = -1, FLaidOutHeight = -1;  // the client size the controls were laid out for
 };
 
 extern TForm6* Form6;

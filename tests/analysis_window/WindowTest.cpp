@@ -4,10 +4,13 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <richedit.h>
+
 #include <algorithm>
 #include <cstdio>
 
 #include "MonitorWindows.h"
+#include "OccurrenceColours.h"
 #include "viewer/NsMainGlobe.h"
 #include "viewer/NsMainSettings.h"
 
@@ -25,10 +28,12 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   Settings.LogConnections = false;
   Main->TableOptions.SetText("0\n0\n1\n0\n0\n");   // the whole file; the window opens with "Show entries"
   Form6->FormCreate(Form6);
-  // A line of 20,000 characters, then a firewall's log: an address on 3
-  // lines in 4, private ones, so that only 5.6.7.8 is analysed (in the
-  // first line, a line of 1.1 MB near the end and the last line). The lines
-  // shown fill 1 MB to the character: the last one is cut short.
+  // A line of 20,000 characters, then a firewall's log: 9.9.9.9 on every
+  // other line (with a tab, braces, a backslash and an accented letter,
+  // which rich text writes otherwise), a private address on 1 line in 4, so
+  // that besides it only 5.6.7.8 is analysed (in the first line, a line of
+  // 1.1 MB near the end and the last line). The lines shown fill 1 MB to
+  // the character: the last one is cut short.
   std::string text = "first from 5.6.7.8\r\n";
   std::string longLine = "long";
   while (longLine.size() < 20000) longLine += "/index-html?id=abcde&b=x";   // pieces of 4,096 exactly
@@ -37,10 +42,12 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   int shownLines = 2;
   char line[128];
   for (int i = 0; text.size() < (10u << 20); ++i) {
-    std::string l(line, i % 4 != 3 ? std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d accept 192.168.%d.%d:%d",
-                                                   i / 60 % 60, i % 60, i / 200 % 256, i % 251, i % 65536)
-                                   : std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d worker %d finished job %d",
-                                                   i / 60 % 60, i % 60, i % 7, i));
+    std::string l(line, i % 2 == 0 ? std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d query {9.9.9.9}:%d\t\\ caf\xE9",
+                                                   i / 60 % 60, i % 60, i % 65536)
+                        : i % 4 == 1 ? std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d accept 192.168.%d.%d:%d",
+                                                     i / 60 % 60, i % 60, i / 200 % 256, i % 251, i % 65536)
+                                     : std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d worker %d finished job %d",
+                                                     i / 60 % 60, i % 60, i % 7, i));
     if (shownSize < (1u << 20)) {
       ASSERT_NE(shownSize + 1, 1u << 20);
       l.resize(std::min(l.size(), (1u << 20) - shownSize - 2));
@@ -54,7 +61,7 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
   OpenPath = Dir + "\\big.log";
   WriteTextFile(OpenPath, text);
   Main->EnterIP1Click(Main->EnterIP1);
-  ASSERT_EQ(Lines(Main->AnalyzedIPs), (std::vector<std::string>{GlobeState.HomeIP, "5.6.7.8"}));
+  ASSERT_EQ(Lines(Main->AnalyzedIPs), (std::vector<std::string>{GlobeState.HomeIP, "5.6.7.8", "9.9.9.9"}));
 
   auto* entry = new TMenuItem(Main);
   entry->Caption = "5.6.7.8";
@@ -118,6 +125,7 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
             "[The last 2 lines (0.1 MB) are not shown: the window shows at most the first 1 MB or 32768 lines.]\r");
   EXPECT_EQ(entries.substr(entries.find('\r') + 1, 50), " first from 5.6.7.8\r huge from 5.6.7.8 zzzzzzzzzzz");
   EXPECT_EQ(entries.substr(entries.size() - 5), "zzzzz");
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "5.6.7.8"), "");
 
   // With the 32-bit address space nearly taken, fewer lines, and why
   if constexpr (sizeof(void*) == 4) {
@@ -137,4 +145,76 @@ TEST_F(TableTest, AFileOfTenMegabytesShowsItsFirstMegabyteANoteOfTheRestAndCtrlE
     EXPECT_NE(tight.find(" not shown: too little memory is left to show them.]\r"), std::string::npos)
         << tight.substr(0, tightBody);
   }
+
+  // "Show entries" of the busy address, its lines only (as chosen above),
+  // then the whole file again: each within seconds (colouring a hit at a
+  // time, the 32-bit build took a minute and more), every occurrence red.
+  auto* busy = new TMenuItem(Main);
+  busy->Caption = "9.9.9.9";
+  double start = TTableForm::Now();
+  Main->showentryClick(busy);
+  UpdateWindow(Form6->Handle());
+  EXPECT_LT(TTableForm::Now() - start, 30.0);
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
+  start = TTableForm::Now();
+  Form6->corren->Click();
+  UpdateWindow(Form6->Handle());
+  EXPECT_LT(TTableForm::Now() - start, 30.0);
+  EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
+  // Maximised as quick (wrapped again, the text took minutes), showing the
+  // same: the text filling the window, the first line in view, scrolled as
+  // far right, the caret, the focus, the colours, the export choices over
+  // it.
+  HWND edit = Form6->RichEdit1->Handle();
+  SendMessageA(edit, EM_LINESCROLL, 0, 3000);
+  const LRESULT top = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const int caret = static_cast<int>(SendMessageA(edit, EM_LINEINDEX, top + 4, 0)) + 20;
+  Form6->RichEdit1->SetSelStart(caret);
+  Form6->RichEdit1->SetFocus();
+  for (int i = 0; i < 3; ++i) SendMessageA(edit, WM_HSCROLL, SB_LINERIGHT, 0);
+  POINT scrolled{};
+  SendMessageA(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  ASSERT_GT(scrolled.x, 0);
+  Form6->Exportlist1->Click();
+  start = TTableForm::Now();
+  Form6->SetWindowState(TWindowState::wsMaximized);
+  UpdateWindow(Form6->Handle());
+  EXPECT_LT(TTableForm::Now() - start, 30.0);
+  edit = Form6->RichEdit1->Handle();
+  RECT client, area;
+  GetClientRect(Form6->Handle(), &client);
+  GetWindowRect(edit, &area);
+  EXPECT_EQ(area.right - area.left, client.right);
+  EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), top);
+  POINT now{};
+  SendMessageA(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&now));
+  EXPECT_EQ(now.x, scrolled.x);
+  EXPECT_EQ(Form6->RichEdit1->SelStart(), caret);
+  EXPECT_TRUE(Form6->RichEdit1->Focused());
+  const HWND atPanel = WindowFromPoint(ClientToScreenPoint(Form6->Panel1->Handle(), 170, 150));
+  EXPECT_TRUE(atPanel == Form6->Panel1->Handle() || IsChild(Form6->Panel1->Handle(), atPanel));
+  Form6->BitBtn2->Click();
+  UpdateWindow(Form6->Handle());
+  const TCapture maximised = CaptureClient(edit);
+  SaveBmp(maximised, "busy_maximised.bmp");
+  EXPECT_GT(maximised.Count(0xFF0000), 100);   // red text on screen
+  EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
+
+  // Minimised and restored as quick (the text was wrapped again twice).
+  start = TTableForm::Now();
+  Form6->SetWindowState(TWindowState::wsMinimized);
+  Form6->SetWindowState(TWindowState::wsNormal);
+  UpdateWindow(Form6->Handle());
+  EXPECT_LT(TTableForm::Now() - start, 30.0);
+  EXPECT_EQ(RichEditText(Form6->RichEdit1), shown);
+
+  // A file whose last line is empty keeps it with the colours.
+  OpenPath = Dir + "\\blank.log";
+  WriteTextFile(OpenPath, "from 9.9.9.9\r\n\r\n");
+  Main->EnterIP1Click(Main->EnterIP1);
+  Main->showentryClick(busy);
+  EXPECT_EQ(RichEditText(Form6->RichEdit1), "from 9.9.9.9\r");
+  EXPECT_EQ(OccurrenceColours(Form6->RichEdit1, "9.9.9.9"), "");
 }

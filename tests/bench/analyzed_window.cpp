@@ -4,11 +4,16 @@
 // memory to show a 10 MB and a 100 MB file, and a 1 MB and a 10 MB one of
 // the second kind (at most its first 1 MB), as a new analysis shows it,
 // then F3 to the last address and "Show entries" of 8.8.8.8 in the whole
-// file; beside it the rich edit alone taking 1 and 2 MB in one piece, by
-// WM_SETTEXT and by EM_STREAMIN (its memory per MB of text is what bounds
-// the window). Each figure comes from a process of its own: under Wine a
-// rich edit's first large text is its fastest (a later one waits on the
-// memory an earlier one freed). Needs a display:
+// file. A busy address, 9.9.9.9 on every other line of a 1 MB and a 10 MB
+// log: "Show entries" in the whole file and of its entries only, and the
+// menu's "Show corresponding entries only" on and off; and with the 1 MB
+// log shown and its entries red, the window widened by 120 pixels, then
+// maximised, then minimised and restored. Beside
+// them the rich edit alone taking 1 and 2 MB in one piece, by WM_SETTEXT
+// and by EM_STREAMIN (its memory per MB of text is what bounds the
+// window). Each figure comes from a process of its own: under Wine a rich
+// edit's first large text is its fastest (a later one waits on the memory
+// an earlier one freed). Needs a display:
 //   xvfb-run -a tools/wine-run --prefix build/wineprefix build/x86_64/tests/bench_analyzed_window.exe
 #include <windows.h>
 #include <psapi.h>
@@ -20,16 +25,25 @@
 #include <string>
 
 #include "BenchTiming.h"
+#include "OccurrenceColours.h"
 #include "monitor/Unit6.h"
 #include "viewer/NsMain.h"
 
 namespace {
-std::string MakeLog(size_t Bytes, bool Dense, std::string& LastAddress) {
+const char* const BusyAddress = "9.9.9.9";
+
+// Busy: the dense log with BusyAddress on every other line.
+enum class TLog { Sparse, Dense, Busy };
+
+std::string MakeLog(size_t Bytes, TLog Kind, std::string& LastAddress) {
   std::string text;
   text.reserve(Bytes + 100);
   char line[160];
   for (int i = 0; text.size() < Bytes; ++i) {
-    if (Dense ? i % 4 != 3 && i % 20000 != 10 : i % 20 == 0) {
+    if (Kind == TLog::Busy && i % 2 == 0) {
+      std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d query from %s:%d answered\r\n", i / 60 % 60, i % 60,
+                    BusyAddress, i % 65536);
+    } else if (Kind != TLog::Sparse ? i % 4 != 3 && i % 20000 != 10 : i % 20 == 0) {
       std::snprintf(line, sizeof line, "%d.%d.%d.%d", 1 + i % 200, i / 200 % 256, i / 51200 % 256, i % 251);
       LastAddress = line;
       std::snprintf(line, sizeof line, "2026-12-09 10:%02d:%02d accept %s:%d\r\n", i / 60 % 60, i % 60,
@@ -79,12 +93,92 @@ public:
   using TMainForm::TMainForm;
 };
 
+// The seconds Step takes, the window's messages it leaves served.
+template <typename F>
+double Timed(F&& Step) {
+  const double t0 = BenchNow();
+  Step();
+  Pump();
+  return BenchNow() - t0;
+}
+
+// The busy address's entries: "Show entries" in the whole file, the
+// menu's "Show corresponding entries only" on, "Show entries" again (its
+// entries only) and the menu's choice off; Resize: with the whole file
+// shown, the window 120 pixels wider, then maximised, then minimised and
+// restored. Each "all red" is read back from the control (at about 200
+// occurrences, see OccurrenceColours).
+void BusyFigure(TMainForm* Main, int MB, bool Resize) {
+  std::string last;
+  Main->AnalyzedLines.SetText(MakeLog(static_cast<size_t>(MB) << 20, TLog::Busy, last));
+  const double shown = Timed([] { Form6->ShowWholeFile(); });
+  Form6->corren->SetChecked(false);
+  const double entries = Timed([] { Form6->ShowEntries(BusyAddress); });
+  const std::string count = Form6->StatusBar1->Panels(0)->Text();
+  const bool red = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+  std::printf("bench_analyzed_window | %3d MB log, 9.9.9.9 on every other line | shown in %.1f s; Show entries %.1f s "
+              "(%s, %s)",
+              MB, shown, entries, count.c_str(), red ? "all red" : "NOT all red");
+  if (!Resize) {
+    const double on = Timed([] { Form6->corren->Click(); });
+    const bool onRed = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+    const double only = Timed([] { Form6->ShowEntries(BusyAddress); });
+    const bool onlyRed = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+    const double off = Timed([] { Form6->corren->Click(); });
+    const bool offRed = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+    std::printf("; menu on %.1f s (%s); Show entries, entries only, %.1f s (%s); menu off %.1f s (%s)\n", on,
+                onRed ? "all red" : "NOT all red", only, onlyRed ? "all red" : "NOT all red", off,
+                offRed ? "all red" : "NOT all red");
+    std::printf("row: \"Show entries\" of 9.9.9.9 on every other line, %d MB log | whole file %.1f s, entries only "
+                "%.1f s; \"Show corresponding entries only\" on %.1f s, off %.1f s%s | <= 5 s each | -\n",
+                MB, entries, only, on, off, red && onRed && onlyRed && offRed ? "" : ", NOT all red");
+  } else {
+    // the first line of the window's text in view and the caret, as the user left them
+    const auto place = [](LRESULT Top, int Caret) {
+      HWND e = Form6->RichEdit1->Handle();
+      Form6->RichEdit1->SetSelStart(Caret);
+      SendMessageA(e, EM_LINESCROLL, 0, Top - SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0));
+    };
+    const auto kept = [](LRESULT Top, int Caret) {
+      return SendMessageA(Form6->RichEdit1->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) == Top &&
+             Form6->RichEdit1->SelStart() == Caret;
+    };
+    const LRESULT top = 5000;
+    const int caret = static_cast<int>(SendMessageA(Form6->RichEdit1->Handle(), EM_LINEINDEX, 5010, 0));
+    place(top, caret);
+    const double wider = Timed([] { Form6->SetBounds(Form6->Left(), Form6->Top(), Form6->Width() + 120, Form6->Height()); });
+    const bool widerKept = kept(top, caret);
+    const bool widerRed = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+    place(top, caret);
+    const double maximised = Timed([] { Form6->SetWindowState(TWindowState::wsMaximized); });
+    const bool maxKept = kept(top, caret);
+    const bool maxRed = OccurrenceColours(Form6->RichEdit1, BusyAddress).empty();
+    place(top, caret);
+    const double iconic = Timed([] {
+      Form6->SetWindowState(TWindowState::wsMinimized);
+      Form6->SetWindowState(TWindowState::wsNormal);   // maximised again
+    });
+    const bool iconicKept = kept(top, caret);
+    std::printf("; 120 pixels wider %.1f s (%s, %s); maximised %.1f s (%s, %s); minimised and restored %.1f s (%s)\n",
+                wider, widerKept ? "line and caret kept" : "line or caret moved", widerRed ? "all red" : "NOT all red",
+                maximised, maxKept ? "line and caret kept" : "line or caret moved", maxRed ? "all red" : "NOT all red",
+                iconic, iconicKept ? "line and caret kept" : "line or caret moved");
+    std::printf("row: \"Analyzed file\" window, 9.9.9.9 red on every other line of %d MB | 120 pixels wider %.1f s, "
+                "maximised %.1f s, minimised and restored %.1f s%s | <= 5 s each | -\n",
+                MB, wider, maximised, iconic, widerKept && widerRed && maxKept && maxRed && iconicKept ? "" : ", NOT as before");
+  }
+}
+
 // One figure: Way is "window", "dense" (the window with an address on 3
-// lines in 4), "settext" or "streamin".
+// lines in 4), "busy" (9.9.9.9 on every other line), "resize", "settext" or
+// "streamin".
 void Figure(int MB, const std::string& Way) {
   std::string last;
   const bool window = Way == "window" || Way == "dense";
-  const std::string text = MakeLog(static_cast<size_t>(MB) << 20, Way == "dense", last);
+  const std::string text =
+      Way == "busy" || Way == "resize"
+          ? std::string()
+          : MakeLog(static_cast<size_t>(MB) << 20, Way == "dense" ? TLog::Dense : TLog::Sparse, last);
   auto* form = new TBenchForm(Application);
   MainForm = form;
   form->Timer->SetEnabled(false);
@@ -94,6 +188,11 @@ void Figure(int MB, const std::string& Way) {
   Pump();
   const double base = MemoryMB();
   HWND edit = Form6->RichEdit1->Handle();
+  if (Way == "busy" || Way == "resize") {
+    BusyFigure(form, MB, Way == "resize");
+    std::fflush(stdout);
+    return;
+  }
   std::printf("bench_analyzed_window | %3d MB log, %-8s | ", MB, Way.c_str());
   if (window) {
     form->AnalyzedLines.SetText(text);
@@ -149,8 +248,8 @@ int main(int argc, char** argv) {
     const struct {
       int MB;
       const char* Way;
-    } runs[] = {{10, "window"}, {100, "window"}, {1, "dense"},    {10, "dense"},
-                {1, "settext"},  {2, "settext"},  {1, "streamin"}};
+    } runs[] = {{10, "window"}, {100, "window"}, {1, "dense"},    {10, "dense"},   {1, "busy"},
+                {10, "busy"},   {1, "resize"},    {1, "settext"}, {2, "settext"}, {1, "streamin"}};
     for (const auto& r : runs) {
       std::string command = std::string("\"") + argv[0] + "\" " + std::to_string(r.MB) + " " + r.Way;
       STARTUPINFOA si{};
