@@ -6,7 +6,7 @@
 #include <cstring>
 
 typedef void* HANDLE;
-typedef void* HMODULE;
+typedef struct HINSTANCE__* HMODULE;
 typedef void* HGDIOBJ;
 typedef void* HDC;
 typedef void* HLOCAL;
@@ -16,6 +16,7 @@ typedef uint16_t WORD;
 typedef unsigned char BYTE;
 typedef unsigned int UINT;
 typedef char16_t WCHAR;
+typedef wchar_t* LPWSTR;
 typedef long LONG;
 typedef intptr_t (*FARPROC)();
 typedef int LCID;
@@ -27,6 +28,7 @@ union LARGE_INTEGER {
   long long QuadPart;
 };
 
+#define WINAPI
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 #define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
 #define FILE_ATTRIBUTE_DIRECTORY 0x10
