@@ -351,6 +351,7 @@ TEST_F(ProgramTest, UpdateWaitsWhileTheMainProgramHoldsTheDatabase) {
   Start("-u", " Vantrel database updater");
   Click("&Next >");
   EXPECT_NE(WaitForText(Pid(), "A database downloaded before is unpacked: hit 'Resume' to install it."), nullptr);
+  Screenshot("update-unpacked-before.bmp");
   const size_t requests = Server.Requests().size();
   // Every name the old database could be moved aside to is another
   // program's: nothing changes, and once one is free it goes in.
