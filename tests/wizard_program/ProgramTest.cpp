@@ -12,7 +12,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -175,16 +174,17 @@ TEST_F(ProgramTest, FirstRunInstallsTheDatabaseAndHome) {
   Screenshot("page1-done.bmp");
   // The byte gauge ends full at the last part's size.
   std::vector<std::pair<LRESULT, LRESULT>> gauges;   // maximum, position
-  std::function<void(HWND)> look = [&](HWND Parent) {
-    for (HWND w = GetWindow(Parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      char name[64] = {};
-      GetClassNameA(w, name, sizeof name);
-      if (std::string(name) == "TProgressBar")
-        gauges.emplace_back(SendMessageA(w, PBM_GETRANGE, FALSE, 0), SendMessageA(w, PBM_GETPOS, 0, 0));
-      look(w);
-    }
-  };
-  look(GetAncestor(Window, GA_ROOT));
+  EnumChildWindows(
+      GetAncestor(Window, GA_ROOT),
+      [](HWND W, LPARAM P) WINAPI -> BOOL {
+        char name[64] = {};
+        GetClassNameA(W, name, sizeof name);
+        if (std::string(name) == "TProgressBar")
+          reinterpret_cast<std::vector<std::pair<LRESULT, LRESULT>>*>(P)->emplace_back(
+              SendMessageA(W, PBM_GETRANGE, FALSE, 0), SendMessageA(W, PBM_GETPOS, 0, 0));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&gauges));
   const auto last = static_cast<LRESULT>(Parts[9].size());
   std::string seen;
   for (auto [m, p] : gauges) seen += " " + std::to_string(m) + "/" + std::to_string(p);
